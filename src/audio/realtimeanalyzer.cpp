@@ -1,0 +1,143 @@
+#include "audio/realtimeanalyzer.h"
+
+#include "audio/bandlimits.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float minimumPower = 1.0e-10f; // -100 dB
+constexpr float lowestFrequency = 40.0f;
+constexpr float highestFrequency = 16000.0f;
+
+// A bin index from a fractional bin position, truncated toward zero and kept
+// inside 0..lastBin. NaN (a sample rate of 0) lands on bin 0 instead of being
+// converted to an integer.
+int binAt(float position, int lastBin)
+{
+    if (!(position > 0.0f))
+        return 0;
+    if (position >= float(lastBin))
+        return lastBin;
+    return int(position);
+}
+
+// -80 dB and below map to 0; at sensitivity 2.2, -43.6 dB and above map to 1.
+// Written so that NaN lands on 0 as well.
+float bandValue(float peakDecibels, float sens)
+{
+    const float value = ((peakDecibels + 80.0f) / 80.0f) * sens;
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value < 1.0f ? value : 1.0f;
+}
+
+} // namespace
+
+RealtimeAnalyzer::RealtimeAnalyzer(QObject *parent)
+    : QObject(parent)
+    , sensitivity(objectWillChange, defaultSensitivity,
+                  [this](float value) { _sens.store(value, std::memory_order_relaxed); })
+{
+    // The normalised Hann window over the full length (denominator N, not N - 1).
+    for (int n = 0; n < fftSize; ++n)
+        m_hannWindow[n] = float(0.8165 * (1.0 - std::cos(2.0 * std::numbers::pi * n / fftSize)));
+
+    m_windowed = fftwf_alloc_real(fftSize);
+    m_spectrum = fftwf_alloc_complex(fftSize / 2 + 1);
+    if (m_windowed && m_spectrum)
+        m_fftSetup = fftwf_plan_dft_r2c_1d(fftSize, m_windowed, m_spectrum, FFTW_ESTIMATE);
+}
+
+RealtimeAnalyzer::~RealtimeAnalyzer()
+{
+    if (m_fftSetup)
+        fftwf_destroy_plan(m_fftSetup);
+    fftwf_free(m_spectrum);
+    fftwf_free(m_windowed);
+}
+
+void RealtimeAnalyzer::feedRingBuffer(const float *samples, int count, float sampleRate)
+{
+    for (int i = 0; i < count; ++i) {
+        m_ringBuffer[m_ringHead] = samples[i];
+        m_ringHead = (m_ringHead + 1) & (fftSize - 1);
+        if (++m_hopCount == hopSize) {
+            m_hopCount = 0;
+            runFFT(sampleRate);
+        }
+    }
+}
+
+void RealtimeAnalyzer::runFFT(float sampleRate)
+{
+    if (!m_fftSetup)
+        return;
+
+    // The ring head is the oldest sample, so this lays the latest 4096 samples
+    // out in time order, newest last.
+    for (int i = 0; i < fftSize; ++i)
+        m_windowed[i] = m_ringBuffer[(m_ringHead + i) & (fftSize - 1)] * m_hannWindow[i];
+    fftwf_execute(m_fftSetup);
+
+    // Powers as a packed real FFT reports them: every value doubled, and the
+    // DC and Nyquist terms sharing element 0.
+    constexpr float scale = 1.0f / float(fftSize * fftSize);
+    const auto power = [&](float re, float im) {
+        const float p = ((2.0f * re) * (2.0f * re) + (2.0f * im) * (2.0f * im)) * scale;
+        return 10.0f * std::log10(std::max(p, minimumPower));
+    };
+    m_decibels[0] = power(m_spectrum[0][0], m_spectrum[binCount][0]);
+    for (int k = 1; k < binCount; ++k)
+        m_decibels[k] = power(m_spectrum[k][0], m_spectrum[k][1]);
+
+    std::vector<float> bands = computeBands(m_decibels, sampleRate, _sens.load(std::memory_order_relaxed),
+                                            _bandCount.load(std::memory_order_relaxed));
+
+    std::vector<float> waveform(waveformSize);
+    for (int i = 0; i < waveformSize; ++i)
+        waveform[i] = m_ringBuffer[(m_ringHead + fftSize - waveformSize + i) & (fftSize - 1)];
+
+    // Queued on this object: if the analyzer is gone by then, Qt drops the call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, bands = std::move(bands), waveform = std::move(waveform)]() mutable {
+            spectrumData = std::move(bands);
+            waveformData = std::move(waveform);
+        },
+        Qt::QueuedConnection);
+}
+
+std::vector<float> RealtimeAnalyzer::computeBands(std::span<const float> decibels, float sampleRate, float sens,
+                                                  int count)
+{
+    count = std::clamp(count, 0, maxBandCount);
+    std::vector<float> bands(std::size_t(count), 0.0f);
+    if (count == 0 || decibels.empty())
+        return bands;
+
+    const int lastBin = int(decibels.size()) - 1;
+    const float nyquist = sampleRate * 0.5f;
+    const float binWidth = nyquist / float(decibels.size());
+    const float top = std::min(nyquist, highestFrequency);
+    const float ratio = top / lowestFrequency;
+
+    for (int i = 0; i < count; ++i) {
+        const float loF = (std::pow(ratio, float(i) / float(count)) * lowestFrequency) / binWidth;
+        const float hiF = (std::pow(ratio, float(i + 1) / float(count)) * lowestFrequency) / binWidth;
+        const int lo = binAt(loF, lastBin);
+        const int hi = binAt(hiF, lastBin);
+
+        // Bins are gathered by maximum; a band narrower than a bin takes the
+        // bin its lower edge falls in.
+        float peak = decibels[lo];
+        for (int k = lo + 1; k <= hi; ++k)
+            peak = std::max(peak, decibels[k]);
+        bands[i] = bandValue(peak, sens);
+    }
+    return bands;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "settings/observable.h"
+
+#include <QObject>
+
+#include <array>
+#include <atomic>
+#include <span>
+#include <vector>
+
+struct fftwf_plan_s;
+
+// Turns captured audio into the two streams every style draws from: a band
+// spectrum (log-spaced from 40 Hz to 16 kHz, each value 0..1) and the latest
+// 1024 raw samples. Capture threads feed it; results are assigned to the
+// observable properties on the main thread, spectrum first, one queued call
+// per analysis.
+class RealtimeAnalyzer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int fftSize = 4096;
+    static constexpr int hopSize = 512;
+    static constexpr int waveformSize = 1024;
+    static constexpr int binCount = fftSize / 2;
+    static constexpr float defaultSensitivity = 2.2f;
+    static constexpr int defaultBandCount = 100;
+
+    explicit RealtimeAnalyzer(QObject *parent = nullptr);
+    ~RealtimeAnalyzer() override;
+
+    ChangeNotifier objectWillChange;
+    Observable<std::vector<float>> spectrumData{objectWillChange, std::vector<float>(defaultBandCount, 0.0f)};
+    Observable<std::vector<float>> waveformData{objectWillChange, std::vector<float>(waveformSize, 0.0f)};
+    Observable<bool> isRunning{objectWillChange, false};
+    // Every assignment is copied into _sens for the analysis to read.
+    Observable<float> sensitivity;
+
+    std::atomic<float> _sens{defaultSensitivity};
+    // Written by the main thread; read once per analysis. Values outside
+    // 0..maxBandCount are clamped by the analysis.
+    std::atomic<int> _bandCount{defaultBandCount};
+
+    // Stores count samples of one channel; every 512th sample runs an analysis
+    // on the calling thread. Called by one thread at a time.
+    void feedRingBuffer(const float *samples, int count, float sampleRate);
+
+    // Band values from a decibel spectrum: the maximum over each band's bins,
+    // mapped from -80..0 dB to 0..1, scaled by sens and clamped to 0..1.
+    // Non-finite values map to 0; a count above maxBandCount is clamped.
+    static std::vector<float> computeBands(std::span<const float> decibels, float sampleRate, float sens,
+                                           int count);
+
+private:
+    void runFFT(float sampleRate);
+
+    fftwf_plan_s *m_fftSetup = nullptr;
+    std::array<float, fftSize> m_hannWindow{};
+    std::array<float, fftSize> m_ringBuffer{};
+    int m_ringHead = 0;
+    int m_hopCount = 0;
+
+    // Working buffers of the analysis, made once.
+    float *m_windowed = nullptr;      // fftSize samples, FFT input
+    float (*m_spectrum)[2] = nullptr; // fftSize / 2 + 1 complex values, FFT output
+    std::array<float, binCount> m_decibels{};
+};

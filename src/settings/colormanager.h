@@ -1,0 +1,58 @@
+#pragma once
+
+#include "audio/bandlimits.h"
+#include "settings/audiosource.h"
+#include "settings/colorpreset.h"
+#include "settings/observable.h"
+#include "settings/visualizermode.h"
+
+#include <QSettings>
+
+#include <vector>
+
+// The program's one settings store. Reads every setting at construction,
+// writes each one back the moment it is assigned, and tells observers first
+// (see Observable for the order of events).
+class ColorManager {
+public:
+    // A stored bar count above this is read as this.
+    static constexpr int maxBarCount = maxBandCount;
+    static constexpr int defaultBarCount = 80;
+    static constexpr double defaultLineThickness = 0.05;
+
+    // The settings file: INI text under the XDG config directory by default.
+    explicit ColorManager(const QString &settingsPath = defaultSettingsPath());
+    ColorManager(const ColorManager &) = delete;
+    ColorManager &operator=(const ColorManager &) = delete;
+
+    static QString defaultSettingsPath();
+    static std::vector<ColorPreset> builtInPresets();
+
+    const QString presetsKey = QStringLiteral("sl_colorPresets");
+    const QString indexKey = QStringLiteral("sl_selectedIndex");
+
+    // Fires before any property below changes, and once more after select().
+    ChangeNotifier objectWillChange;
+
+    Observable<std::vector<ColorPreset>> presets{objectWillChange, {}};
+    Observable<int> selectedIndex{objectWillChange, 0};
+    Observable<VisualizerMode> visualizerMode;
+    Observable<AudioSource> audioSource;
+    Observable<bool> autoHue;
+    Observable<double> lineThickness;
+    Observable<bool> fullBar;
+    Observable<int> barCount;
+
+    // The selected preset's colours, or blue and purple when nothing valid is selected.
+    ColorList currentColors() const;
+    void select(int index);
+    // Replaces the presets with the built-in ones (new ids) and saves them.
+    void resetDefaults();
+
+private:
+    void save();
+    void load();
+    void persist(const QString &key, const QVariant &value);
+
+    QSettings m_settings;
+};
