@@ -8,9 +8,12 @@
 
 CodableColor CodableColor::fromColor(const QColor &color)
 {
-    // toRgb() converts any colour spec to sRGB; an invalid colour stays as it is.
-    const QColor srgb = color.isValid() ? color.toRgb() : color;
-    return {srgb.redF(), srgb.greenF(), srgb.blueF()};
+    // toRgb() converts any colour spec to sRGB. A colour holds 16 bits per
+    // component; dividing those in double precision gives 0.6 for 0.6, where
+    // the float accessors would give 0.6000000238.
+    const QRgba64 srgb = color.toRgb().rgba64();
+    constexpr double full = 65535.0;
+    return {srgb.red() / full, srgb.green() / full, srgb.blue() / full};
 }
 
 QColor CodableColor::toColor() const
