@@ -1,11 +1,13 @@
 #include "audio/realtimeanalyzer.h"
 
 #include "audio/bandlimits.h"
+#include "audio/pulsemainloop.h"
 
 #include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <numbers>
 
 namespace {
@@ -36,6 +38,18 @@ float bandValue(float peakDecibels, float sens)
     return value < 1.0f ? value : 1.0f;
 }
 
+int usableBandCount(int count)
+{
+    return std::clamp(count, 0, maxBandCount);
+}
+
+// The program's own wording for a capture that would not start, one per source.
+const char *captureErrorPrefix(AudioSource source)
+{
+    return source == AudioSource::systemAudio ? "[Sonolume] ScreenCaptureKit error: "
+                                              : "[Sonolume] AVAudioEngine mic error: ";
+}
+
 } // namespace
 
 RealtimeAnalyzer::RealtimeAnalyzer(QObject *parent)
@@ -55,6 +69,10 @@ RealtimeAnalyzer::RealtimeAnalyzer(QObject *parent)
 
 RealtimeAnalyzer::~RealtimeAnalyzer()
 {
+    // Capture goes first: after this no PulseAudio callback can feed or post
+    // to this object, and queued calls still pending die with the QObject.
+    closeCaptures();
+    m_mainLoop.reset();
     if (m_fftSetup)
         fftwf_destroy_plan(m_fftSetup);
     fftwf_free(m_spectrum);
@@ -115,7 +133,7 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
 std::vector<float> RealtimeAnalyzer::computeBands(std::span<const float> decibels, float sampleRate, float sens,
                                                   int count)
 {
-    count = std::clamp(count, 0, maxBandCount);
+    count = usableBandCount(count);
     std::vector<float> bands(std::size_t(count), 0.0f);
     if (count == 0 || decibels.empty())
         return bands;
@@ -140,4 +158,85 @@ std::vector<float> RealtimeAnalyzer::computeBands(std::span<const float> decibel
         bands[i] = bandValue(peak, sens);
     }
     return bands;
+}
+
+void RealtimeAnalyzer::start(AudioSource source)
+{
+    if (isRunning.get())
+        return;
+    QMetaObject::invokeMethod(this, [this, source] { startCapture(source); }, Qt::QueuedConnection);
+}
+
+void RealtimeAnalyzer::stop()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            closeCaptures();
+            // Analyses posted before the streams closed are still queued behind
+            // this call; coming to rest after them leaves the spectrum at zero.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    isRunning = false;
+                    spectrumData = std::vector<float>(std::size_t(usableBandCount(_bandCount.load())), 0.0f);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void RealtimeAnalyzer::startCapture(AudioSource source)
+{
+    if (isRunning.get() || m_starting.stream)
+        return;
+    if (!m_mainLoop)
+        m_mainLoop = std::make_unique<PulseMainLoop>();
+
+    const std::uint64_t id = ++m_lastCaptureId;
+    const CaptureDevice device =
+        source == AudioSource::systemAudio ? CaptureDevice::systemAudio() : CaptureDevice::microphone();
+    auto feed = [this](const float *samples, int count, float sampleRate) {
+        feedRingBuffer(samples, count, sampleRate);
+    };
+    // Runs on the PulseAudio thread: the event crosses to the main thread, and
+    // Qt drops it if the analyzer is gone by then.
+    auto notify = [this, id](PulseCapture::Event event, const QString &error) {
+        QMetaObject::invokeMethod(
+            this, [this, id, event, error] { onCaptureEvent(id, event, error); }, Qt::QueuedConnection);
+    };
+    m_startingSource = source;
+    m_starting = {std::make_unique<PulseCapture>(*m_mainLoop, device, std::move(feed), std::move(notify)), id};
+}
+
+void RealtimeAnalyzer::onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error)
+{
+    switch (event) {
+    case PulseCapture::Event::started:
+        if (id != m_starting.id)
+            return;
+        // Replaces a stream the server ended earlier.
+        (m_startingSource == AudioSource::systemAudio ? m_stream : m_audioEngine) = std::exchange(m_starting, {});
+        isRunning = true;
+        break;
+    case PulseCapture::Event::failed:
+        if (id != m_starting.id)
+            return;
+        m_starting = {};
+        std::cout << captureErrorPrefix(m_startingSource) << error.toStdString() << std::endl;
+        Q_EMIT startFailed();
+        break;
+    case PulseCapture::Event::ended:
+        // The stream stays until the next start or stop replaces it.
+        if (id == m_stream.id || id == m_audioEngine.id)
+            isRunning = false;
+        break;
+    }
+}
+
+void RealtimeAnalyzer::closeCaptures()
+{
+    m_starting = {};
+    m_stream = {};
+    m_audioEngine = {};
 }

@@ -1,21 +1,27 @@
 #pragma once
 
+#include "audio/pulsecapture.h"
+#include "settings/audiosource.h"
 #include "settings/observable.h"
 
 #include <QObject>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 struct fftwf_plan_s;
+class PulseMainLoop;
 
 // Turns captured audio into the two streams every style draws from: a band
 // spectrum (log-spaced from 40 Hz to 16 kHz, each value 0..1) and the latest
 // 1024 raw samples. Capture threads feed it; results are assigned to the
 // observable properties on the main thread, spectrum first, one queued call
-// per analysis.
+// per analysis. Capture runs on one PulseAudio thread for both sources, so
+// feeds never overlap.
 class RealtimeAnalyzer : public QObject {
     Q_OBJECT
 
@@ -42,6 +48,18 @@ public:
     // 0..maxBandCount are clamped by the analysis.
     std::atomic<int> _bandCount{defaultBandCount};
 
+    // Capture control, main thread only. Both return at once and act in a later
+    // turn of the event loop; nothing happens if the analyzer is gone by then.
+    //
+    // start does nothing while isRunning is true, nor while an earlier start is
+    // still waiting for the server. isRunning becomes true once the stream
+    // delivers audio; a start that fails prints one line on standard output,
+    // leaves isRunning false and emits startFailed().
+    void start(AudioSource source);
+    // Closes capture (also a start still under way), then sets isRunning false
+    // and spectrumData to _bandCount zeros; waveformData keeps its samples.
+    void stop();
+
     // Stores count samples of one channel; every 512th sample runs an analysis
     // on the calling thread. Called by one thread at a time.
     void feedRingBuffer(const float *samples, int count, float sampleRate);
@@ -52,8 +70,20 @@ public:
     static std::vector<float> computeBands(std::span<const float> decibels, float sampleRate, float sens,
                                            int count);
 
+Q_SIGNALS:
+    // A start failed; its error line has been printed.
+    void startFailed();
+
 private:
+    struct Capture {
+        std::unique_ptr<PulseCapture> stream;
+        std::uint64_t id = 0; // tells its events apart from those of earlier captures
+    };
+
     void runFFT(float sampleRate);
+    void startCapture(AudioSource source);
+    void onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error);
+    void closeCaptures();
 
     fftwf_plan_s *m_fftSetup = nullptr;
     std::array<float, fftSize> m_hannWindow{};
@@ -65,4 +95,12 @@ private:
     float *m_windowed = nullptr;      // fftSize samples, FFT input
     float (*m_spectrum)[2] = nullptr; // fftSize / 2 + 1 complex values, FFT output
     std::array<float, binCount> m_decibels{};
+
+    // Made at the first start, so that analysing files never starts a thread.
+    std::unique_ptr<PulseMainLoop> m_mainLoop;
+    Capture m_starting;         // waiting for the server
+    AudioSource m_startingSource = AudioSource::systemAudio;
+    Capture m_stream;           // system audio: delivering, or ended by the server
+    Capture m_audioEngine;      // microphone
+    std::uint64_t m_lastCaptureId = 0;
 };

@@ -1,0 +1,38 @@
+#include "audio/pulsemainloop.h"
+
+#include <pulse/thread-mainloop.h>
+
+PulseMainLoop::PulseMainLoop()
+    : m_loop(pa_threaded_mainloop_new())
+{
+    if (!m_loop)
+        return;
+    // The thread plays the part of the program's audio queue, so it carries its name.
+    pa_threaded_mainloop_set_name(m_loop, "sonolume.audio");
+    m_started = pa_threaded_mainloop_start(m_loop) == 0;
+}
+
+PulseMainLoop::~PulseMainLoop()
+{
+    if (!m_loop)
+        return;
+    if (m_started)
+        pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+}
+
+pa_mainloop_api *PulseMainLoop::api() const
+{
+    return pa_threaded_mainloop_get_api(m_loop);
+}
+
+PulseMainLoop::Lock::Lock(PulseMainLoop &loop)
+    : m_loop(loop.m_loop)
+{
+    pa_threaded_mainloop_lock(m_loop);
+}
+
+PulseMainLoop::Lock::~Lock()
+{
+    pa_threaded_mainloop_unlock(m_loop);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+struct pa_threaded_mainloop;
+struct pa_mainloop_api;
+
+// The one PulseAudio event thread of the analyzer. Every record stream runs on
+// it, so buffers of both sources are delivered by the same thread and their
+// feeds never overlap. Code on other threads touches PulseAudio objects only
+// while holding a Lock.
+class PulseMainLoop {
+public:
+    // Starts the thread. isValid() is false when it could not be started;
+    // then nothing may be connected to it.
+    PulseMainLoop();
+    // Stops the thread; everything connected to it must be gone by then.
+    ~PulseMainLoop();
+    PulseMainLoop(const PulseMainLoop &) = delete;
+    PulseMainLoop &operator=(const PulseMainLoop &) = delete;
+
+    bool isValid() const { return m_started; }
+    pa_mainloop_api *api() const;
+
+    class Lock {
+    public:
+        explicit Lock(PulseMainLoop &loop);
+        ~Lock();
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+
+    private:
+        pa_threaded_mainloop *m_loop;
+    };
+
+private:
+    pa_threaded_mainloop *m_loop = nullptr;
+    bool m_started = false;
+};
