@@ -1,0 +1,54 @@
+// One analysis step of the realtime analyzer: window, FFT, powers, decibels,
+// bands and the waveform copy, with the hand-over to the main thread.
+// The figure to watch is "of_hop": the share of the 512-sample hop period at
+// 48 kHz (10.67 ms) that one analysis takes. Target: below 0.5 %.
+
+#include "audio/realtimeanalyzer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double sampleRate = 48000.0;
+constexpr double hopSeconds = RealtimeAnalyzer::hopSize / sampleRate;
+
+void analysis(benchmark::State &state)
+{
+    RealtimeAnalyzer analyzer;
+    analyzer._bandCount = int(state.range(0));
+    // A second of a two-tone signal, fed hop by hop so every analysis sees new audio.
+    std::vector<float> signal(static_cast<std::size_t>(sampleRate));
+    for (std::size_t n = 0; n < signal.size(); ++n) {
+        const double phase = 2.0 * std::numbers::pi * 440.0 * double(n) / sampleRate;
+        signal[n] = float(0.5 * std::sin(phase) + 0.25 * std::sin(7.3 * phase));
+    }
+    std::size_t offset = 0;
+    for (auto _ : state) {
+        analyzer.feedRingBuffer(signal.data() + offset, RealtimeAnalyzer::hopSize, float(sampleRate));
+        QCoreApplication::sendPostedEvents(&analyzer);
+        offset = (offset + RealtimeAnalyzer::hopSize) % (signal.size() - RealtimeAnalyzer::hopSize);
+    }
+    state.counters["of_hop"] =
+        benchmark::Counter(hopSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(analysis)->Arg(80)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

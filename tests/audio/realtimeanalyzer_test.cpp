@@ -1,0 +1,254 @@
+#include "audio/bandlimits.h"
+#include "audio/realtimeanalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float rate48k = 48000.0f;
+constexpr int bins = RealtimeAnalyzer::binCount;
+
+// An analyzer with a record of every spectrum it publishes.
+class AnalyzerTest : public ::testing::Test {
+protected:
+    RealtimeAnalyzer analyzer;
+    std::vector<std::vector<float>> spectra;
+    Subscription sub = analyzer.spectrumData.subscribe([this](const std::vector<float> &s) { spectra.push_back(s); });
+
+    void SetUp() override { spectra.clear(); }
+
+    // Feeds the samples in one call and delivers what the analysis posted.
+    void feed(const std::vector<float> &samples, float sampleRate = rate48k)
+    {
+        analyzer.feedRingBuffer(samples.data(), int(samples.size()), sampleRate);
+        QCoreApplication::sendPostedEvents(&analyzer);
+    }
+};
+
+std::vector<float> sine(float frequency, float sampleRate, int count, float amplitude = 1.0f)
+{
+    std::vector<float> samples(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n)
+        samples[n] = amplitude * float(std::sin(2.0 * std::numbers::pi * frequency * n / sampleRate));
+    return samples;
+}
+
+// A decibel spectrum at the floor except for the given bins at 0 dB.
+std::vector<float> spectrumWithPeaks(std::initializer_list<int> loudBins)
+{
+    std::vector<float> decibels(bins, -100.0f);
+    for (int bin : loudBins)
+        decibels[bin] = 0.0f;
+    return decibels;
+}
+
+std::vector<int> loudBands(const std::vector<float> &bands)
+{
+    std::vector<int> loud;
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        if (bands[i] > 0.5f)
+            loud.push_back(int(i));
+    return loud;
+}
+
+TEST(ComputeBandsTest, LowBandsShareTheBinTheirLowerEdgeFallsIn)
+{
+    // At 48 kHz with 100 bands: bands 0 and 1 cover bin 3 only, band 2 bins 3..4.
+    const auto atBin = [](int bin) {
+        return loudBands(RealtimeAnalyzer::computeBands(spectrumWithPeaks({bin}), rate48k, 2.2f, 100));
+    };
+    EXPECT_EQ(atBin(3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(atBin(4), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(atBin(2), std::vector<int>{});
+    // The top band ends in the bin that holds 16 kHz (bin 1365), not beyond.
+    EXPECT_EQ(atBin(1365), std::vector<int>{99});
+    EXPECT_EQ(atBin(1366), std::vector<int>{});
+}
+
+TEST(ComputeBandsTest, MapsDecibelsThroughTheSensitivity)
+{
+    const struct {
+        float decibels;
+        float sens;
+        float expected;
+    } cases[] = {
+        {-80.0f, 2.2f, 0.0f}, {-100.0f, 2.2f, 0.0f}, {-40.0f, 1.0f, 0.5f},
+        {-43.6363636f, 2.2f, 1.0f}, {0.0f, 0.5f, 0.5f}, {-1.76f, 0.5f, 0.489f},
+        {-20.0f, -1.0f, 0.0f}, {-20.0f, 0.0f, 0.0f}, {-20.0f, 1e30f, 1.0f},
+    };
+    for (const auto &c : cases) {
+        const std::vector<float> decibels(bins, c.decibels);
+        const std::vector<float> bands = RealtimeAnalyzer::computeBands(decibels, rate48k, c.sens, 3);
+        for (float value : bands)
+            EXPECT_NEAR(value, c.expected, 1e-3) << c.decibels << " dB at sensitivity " << c.sens;
+    }
+}
+
+TEST(ComputeBandsTest, OneBandSpansFrom40HzToTheTop)
+{
+    const float binWidth = rate48k / 2 / bins;
+    const int first = int(40.0f / binWidth);
+    const int last = int(16000.0f / binWidth);
+    for (int bin : {first, (first + last) / 2, last})
+        EXPECT_EQ(RealtimeAnalyzer::computeBands(spectrumWithPeaks({bin}), rate48k, 1.0f, 1), std::vector<float>{1.0f}) << bin;
+    for (int bin : {first - 1, last + 1})
+        EXPECT_EQ(RealtimeAnalyzer::computeBands(spectrumWithPeaks({bin}), rate48k, 1.0f, 1), std::vector<float>{0.0f}) << bin;
+}
+
+TEST(ComputeBandsTest, OutOfRangeRatesAndCountsStayInsideTheSpectrum)
+{
+    const std::vector<float> decibels(bins, -10.0f);
+    for (float sampleRate : {0.0f, -48000.0f, 1.0f, 80.0f, 8000.0f, 1e9f, NAN, INFINITY}) {
+        const std::vector<float> bands = RealtimeAnalyzer::computeBands(decibels, sampleRate, 2.2f, 64);
+        ASSERT_EQ(bands.size(), 64u) << sampleRate;
+        for (float value : bands)
+            EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << sampleRate;
+    }
+    EXPECT_TRUE(RealtimeAnalyzer::computeBands(decibels, rate48k, 2.2f, 0).empty());
+    EXPECT_TRUE(RealtimeAnalyzer::computeBands(decibels, rate48k, 2.2f, -5).empty());
+    EXPECT_EQ(RealtimeAnalyzer::computeBands(decibels, rate48k, 2.2f, 1 << 30).size(), std::size_t(maxBandCount));
+}
+
+TEST_F(AnalyzerTest, EveryHopOf512SamplesPublishesOnce)
+{
+    spectra.clear();
+    feed(std::vector<float>(511, 0.1f));
+    EXPECT_EQ(spectra.size(), 0u);
+    feed({0.1f});
+    EXPECT_EQ(spectra.size(), 1u);
+    feed(std::vector<float>(1024, 0.1f));
+    EXPECT_EQ(spectra.size(), 3u);
+    for (int i = 0; i < 10; ++i)
+        feed(std::vector<float>(100, 0.1f));
+    EXPECT_EQ(spectra.size(), 4u) << "1000 more samples make one more hop, with 488 left over";
+    feed({});
+    EXPECT_EQ(spectra.size(), 4u);
+}
+
+TEST_F(AnalyzerTest, AFullScaleSineFillsItsBand)
+{
+    // Bin 85 (996 Hz) exactly, so all of the tone's energy sits in one bin.
+    const float frequency = 85 * rate48k / RealtimeAnalyzer::fftSize;
+    for (const auto &[sens, expected] : {std::pair{2.2f, 1.0f}, std::pair{0.5f, 0.489f}}) {
+        analyzer.sensitivity = sens;
+        spectra.clear();
+        feed(sine(frequency, rate48k, RealtimeAnalyzer::fftSize));
+        ASSERT_EQ(spectra.size(), 8u);
+        const std::vector<float> &bands = spectra.back();
+        const auto loudest = std::max_element(bands.begin(), bands.end());
+        EXPECT_NEAR(*loudest, expected, 2e-3) << "sensitivity " << sens;
+        // The loudest band is the one whose bins include 996 Hz.
+        const auto index = std::distance(bands.begin(), loudest);
+        const float low = 40.0f * std::pow(400.0f, float(index) / 100.0f);
+        const float high = 40.0f * std::pow(400.0f, float(index + 1) / 100.0f);
+        EXPECT_LE(low, frequency + 11.72f);
+        EXPECT_GE(high, frequency - 11.72f);
+    }
+}
+
+TEST_F(AnalyzerTest, SilencePublishesZerosAtAnySensitivity)
+{
+    analyzer.sensitivity = 4.0f;
+    spectra.clear();
+    feed(std::vector<float>(RealtimeAnalyzer::fftSize, 0.0f));
+    ASSERT_FALSE(spectra.empty());
+    EXPECT_EQ(spectra.back(), std::vector<float>(100, 0.0f));
+}
+
+TEST_F(AnalyzerTest, WaveformIsTheLatest1024SamplesOldestFirst)
+{
+    std::vector<float> ramp(3000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1);
+    feed(std::vector<float>(512, 0.0f)); // so the ramp's hops end on its last sample: 512 + 3000 = 7 * 512 - 72
+    feed(ramp);
+    // The last analysis ran after 3072 fed samples in all, i.e. at ramp value 2560.
+    const std::vector<float> &waveform = analyzer.waveformData.get();
+    ASSERT_EQ(waveform.size(), 1024u);
+    for (std::size_t i = 0; i < waveform.size(); ++i)
+        ASSERT_EQ(waveform[i], float(2560 - 1024 + 1 + i)) << i;
+}
+
+TEST_F(AnalyzerTest, TheFirstHopSeesZerosBeforeIt)
+{
+    std::vector<float> block(512);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = float(i) + 1.0f;
+    feed(block);
+    const std::vector<float> &waveform = analyzer.waveformData.get();
+    EXPECT_TRUE(std::all_of(waveform.begin(), waveform.begin() + 512, [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), waveform.begin() + 512));
+}
+
+TEST_F(AnalyzerTest, BandCountSetsTheSpectrumLengthAndTheWaveformStillFlows)
+{
+    for (int count : {0, 1, 7, 200, maxBandCount}) {
+        analyzer._bandCount = count;
+        spectra.clear();
+        std::vector<float> block = sine(440.0f, rate48k, 512);
+        block.back() = float(count); // marks this hop's waveform
+        feed(block);
+        ASSERT_EQ(spectra.size(), 1u);
+        EXPECT_EQ(spectra[0].size(), std::size_t(count));
+        EXPECT_EQ(analyzer.waveformData.get().back(), float(count));
+    }
+}
+
+TEST_F(AnalyzerTest, SensitivityAppliesFromTheNextAnalysisOn)
+{
+    const std::vector<float> tone = sine(1000.0f, rate48k, RealtimeAnalyzer::fftSize, 0.01f);
+    analyzer.sensitivity = 1.0f;
+    feed(tone);
+    const std::vector<float> before = spectra.back();
+    analyzer.sensitivity = 2.0f;
+    EXPECT_EQ(analyzer._sens.load(), 2.0f);
+    EXPECT_EQ(analyzer.spectrumData.get(), before) << "published values are never rescaled";
+    feed(std::vector<float>(tone.begin(), tone.begin() + 512));
+    const float loudest = *std::max_element(before.begin(), before.end());
+    EXPECT_GT(*std::max_element(spectra.back().begin(), spectra.back().end()), loudest * 1.5f);
+}
+
+TEST_F(AnalyzerTest, AtHighRatesTheLowestBandReachesTheDcBin)
+{
+    // A window whose period is the frame keeps DC in bins 0 and 1; only at
+    // 192 kHz does band 0 (from 40 Hz) start in bin 0.
+    for (const auto &[sampleRate, dcShows] : {std::pair{48000.0f, false}, std::pair{192000.0f, true}}) {
+        spectra.clear();
+        feed(std::vector<float>(RealtimeAnalyzer::fftSize, 0.5f), sampleRate);
+        EXPECT_EQ(spectra.back()[0] > 0.5f, dcShows) << sampleRate;
+    }
+}
+
+TEST_F(AnalyzerTest, NonFiniteSamplesNeverEscapeTheBandRange)
+{
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        std::vector<float> block = sine(1000.0f, rate48k, 2048);
+        block[700] = bad;
+        spectra.clear();
+        feed(block);
+        feed(std::vector<float>(RealtimeAnalyzer::fftSize, 0.0f)); // flush the bad sample out
+        ASSERT_FALSE(spectra.empty());
+        for (const std::vector<float> &bands : spectra)
+            for (float value : bands)
+                ASSERT_TRUE(value >= 0.0f && value <= 1.0f) << bad;
+        EXPECT_EQ(spectra.back(), std::vector<float>(100, 0.0f)) << "silence again once the sample has left the window";
+    }
+}
+
+TEST_F(AnalyzerTest, ResultsQueuedForADestroyedAnalyzerAreDropped)
+{
+    auto doomed = std::make_unique<RealtimeAnalyzer>();
+    const std::vector<float> block(1024, 0.25f);
+    doomed->feedRingBuffer(block.data(), int(block.size()), rate48k);
+    doomed.reset();
+    QCoreApplication::sendPostedEvents();
+    SUCCEED();
+}
+
+} // namespace
