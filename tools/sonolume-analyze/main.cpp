@@ -1,9 +1,11 @@
-// sonolume-analyze: prints the band spectrum of an audio file as JSON lines,
-// one object per analysis, for other programs to consume.
+// sonolume-analyze: prints the band spectrum of an audio file, or of live
+// capture, as JSON lines, one object per analysis, for other programs to consume.
 
 #include "audio/audiofilereader.h"
 #include "audio/bandlimits.h"
-#include "audio/realtimeanalyzer.h"
+#include "jsonlineprinter.h"
+#include "liveanalysis.h"
+#include "options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,13 +18,8 @@ namespace {
 
 constexpr int exitUsage = 2;
 constexpr int feedBlockFrames = 1024;
-
-struct Options {
-    QString file;
-    int bands = 80;
-    float sensitivity = RealtimeAnalyzer::defaultSensitivity;
-    bool waveform = false;
-};
+// QTimer counts whole milliseconds in an int; this keeps well inside it.
+constexpr double maxSeconds = 1.0e6;
 
 int fail(const QString &message)
 {
@@ -30,73 +27,32 @@ int fail(const QString &message)
     return exitUsage;
 }
 
-// Nine significant digits: every 32-bit float reads back exactly.
-void printNumber(QByteArray &line, double value)
+std::optional<AudioSource> liveSource(const QString &name)
 {
-    if (std::isfinite(value))
-        line += QByteArray::number(value, 'g', 9);
-    else
-        line += "null"; // JSON has no NaN or infinity
+    if (name == QLatin1String("system"))
+        return AudioSource::systemAudio;
+    if (name == QLatin1String("microphone"))
+        return AudioSource::microphone;
+    return std::nullopt;
 }
-
-void printArray(QByteArray &line, const std::vector<float> &values)
-{
-    line += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            line += ", ";
-        printNumber(line, values[i]);
-    }
-    line += ']';
-}
-
-// Prints one line per published analysis. The waveform is assigned after
-// the spectrum, so by then both belong to the same analysis.
-class JsonLinePrinter {
-public:
-    JsonLinePrinter(RealtimeAnalyzer &analyzer, double sampleRate, bool withWaveform)
-        : m_analyzer(analyzer), m_sampleRate(sampleRate), m_withWaveform(withWaveform)
-    {
-        m_subscription = analyzer.waveformData.subscribe([this](const std::vector<float> &waveform) {
-            if (m_subscribed)
-                print(waveform);
-        });
-        m_subscribed = true;
-    }
-
-private:
-    void print(const std::vector<float> &waveform)
-    {
-        QByteArray line = "{\"index\": " + QByteArray::number(m_index) + ", \"time\": ";
-        printNumber(line, double(m_index + 1) * RealtimeAnalyzer::hopSize / m_sampleRate);
-        line += ", \"bands\": ";
-        printArray(line, m_analyzer.spectrumData.get());
-        if (m_withWaveform) {
-            line += ", \"waveform\": ";
-            printArray(line, waveform);
-        }
-        line += "}\n";
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
-        ++m_index;
-    }
-
-    RealtimeAnalyzer &m_analyzer;
-    double m_sampleRate;
-    bool m_withWaveform;
-    qint64 m_index = 0;
-    bool m_subscribed = false;
-    Subscription m_subscription;
-};
 
 std::optional<Options> parseOptions(const QStringList &arguments, QString *error, QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Prints the band spectrum of an audio file as JSON lines."));
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the band spectrum of an audio file, or of live capture, as JSON lines."));
     const QCommandLineOption bands(QStringLiteral("bands"), QStringLiteral("Number of bands (0..%1, default 80).").arg(maxBandCount),
                                    QStringLiteral("N"));
     const QCommandLineOption sensitivity(QStringLiteral("sensitivity"), QStringLiteral("Gain on the band values (default 2.2)."),
                                          QStringLiteral("S"));
     const QCommandLineOption waveform(QStringLiteral("waveform"), QStringLiteral("Add the latest 1024 samples to each line."));
-    parser.addOptions({bands, sensitivity, waveform});
+    const QCommandLineOption live(QStringLiteral("live"),
+                                  QStringLiteral("Analyse what the computer plays (system) or the default input "
+                                                 "(microphone) instead of a file; \"time\" is then seconds since "
+                                                 "capture began. Ends on SIGINT or SIGTERM."),
+                                  QStringLiteral("system|microphone"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("With --live: stop after S seconds of capture."),
+                                     QStringLiteral("S"));
+    parser.addOptions({bands, sensitivity, waveform, live, seconds});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Any audio file libsndfile can read."));
@@ -123,7 +79,33 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
         }
     }
     options.waveform = parser.isSet(waveform);
+    if (parser.isSet(live)) {
+        options.live = liveSource(parser.value(live));
+        if (!options.live) {
+            *error = QStringLiteral("--live wants system or microphone, not '%1'").arg(parser.value(live));
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(seconds)) {
+        bool ok = false;
+        options.seconds = parser.value(seconds).toDouble(&ok);
+        if (!options.live) {
+            *error = QStringLiteral("--seconds goes with --live");
+            return std::nullopt;
+        }
+        if (!ok || !(options.seconds > 0.0 && options.seconds <= maxSeconds)) {
+            *error = QStringLiteral("--seconds wants a number above 0 and at most %1, not '%2'").arg(maxSeconds).arg(parser.value(seconds));
+            return std::nullopt;
+        }
+    }
     const QStringList files = parser.positionalArguments();
+    if (options.live) {
+        if (!files.isEmpty()) {
+            *error = QStringLiteral("--live takes no audio file");
+            return std::nullopt;
+        }
+        return options;
+    }
     if (files.size() != 1) {
         *error = files.isEmpty() ? QStringLiteral("no audio file given (see --help)")
                                  : QStringLiteral("one audio file at a time, not %1").arg(files.size());
@@ -142,7 +124,11 @@ int analyzeFile(const Options &options)
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
-    JsonLinePrinter printer(analyzer, reader.sampleRate(), options.waveform);
+    // A file's lines carry the position in the file of the analysis's newest sample.
+    const double sampleRate = reader.sampleRate();
+    JsonLinePrinter printer(
+        analyzer, [sampleRate](qint64 index) { return double(index + 1) * RealtimeAnalyzer::hopSize / sampleRate; },
+        options.waveform, false);
 
     for (;;) {
         const std::vector<float> &block = reader.readFirstChannel(feedBlockFrames);
@@ -173,5 +159,5 @@ int main(int argc, char *argv[])
         parser.showVersion();
     if (!options)
         return fail(error);
-    return analyzeFile(*options);
+    return options->live ? analyzeLive(*options) : analyzeFile(*options);
 }

@@ -1,0 +1,253 @@
+// Capture against a real PulseAudio server: the private one of the test
+// command (PULSE_SERVER), or one the test starts and kills itself.
+
+#include "audio/realtimeanalyzer.h"
+#include "pulsetestkit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr double toneHz = 1000.0;
+constexpr double otherChannelHz = 3000.0;
+constexpr int manyBands = 200; // narrow bands, so that a wrong sample rate shows as a wrong band
+constexpr int startMs = 3000;  // generous: a start is one round trip to a local server
+
+// Follows an analyzer from the main thread: the latest spectrum and whether a
+// given tone has shown up since the last reset.
+class SpectrumWatch {
+public:
+    SpectrumWatch(RealtimeAnalyzer &analyzer, double hz) : m_hz(hz)
+    {
+        m_subscription = analyzer.spectrumData.subscribe([this](const std::vector<float> &bands) {
+            m_latest = bands;
+            m_seen = m_seen || showsTone(bands, m_hz);
+        });
+    }
+    bool toneSeen() const { return m_seen; }
+    const std::vector<float> &latest() const { return m_latest; }
+    void reset() { m_seen = false; }
+
+private:
+    double m_hz;
+    bool m_seen = false;
+    std::vector<float> m_latest;
+    Subscription m_subscription;
+};
+
+bool waitForRunning(const RealtimeAnalyzer &analyzer, bool running, int timeoutMs = startMs)
+{
+    return QTest::qWaitFor([&] { return analyzer.isRunning.get() == running; }, timeoutMs);
+}
+
+// Lets queued calls and a few server round trips happen.
+void settle(int ms = 300)
+{
+    QTest::qWait(ms);
+}
+
+class LiveCapture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!sharedServerConfigured())
+            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private PulseAudio server";
+        analyzer._bandCount = manyBands;
+    }
+
+    RealtimeAnalyzer analyzer;
+};
+
+TEST_F(LiveCapture, SystemAudioShowsAToneWithinHalfASecondFromTheFirstChannelOnly)
+{
+    TonePlayer tone(toneHz, otherChannelHz);
+    ASSERT_TRUE(tone.waitUntilPlaying());
+    SpectrumWatch watch(analyzer, toneHz);
+    CoutCapture output;
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    analyzer.start(AudioSource::systemAudio);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, 500))
+        << "no 1 kHz tone within half a second of the start";
+    EXPECT_LE(sinceStart.elapsed(), 500);
+    EXPECT_TRUE(analyzer.isRunning.get());
+
+    // Once the window holds nothing but the tone: the right channel's 3 kHz
+    // must not show, nor may a wrong rate have moved the 1 kHz band.
+    settle();
+    ASSERT_TRUE(showsTone(watch.latest(), toneHz));
+    EXPECT_LT(watch.latest()[std::size_t(bandOf(otherChannelHz, manyBands))], 0.1f);
+    EXPECT_EQ(output.text(), "");
+}
+
+// The default source is the monitor of a second null sink running at 44.1 kHz:
+// a 4 kHz tone lands in its band only if the analysis uses that rate (at
+// 48 kHz it would show about three bands higher).
+TEST_F(LiveCapture, MicrophoneRecordsTheDefaultSourceAtItsOwnRate)
+{
+    const QString previousSource = pactl({QStringLiteral("get-default-source")}).trimmed();
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=sonolume_mic"), QStringLiteral("rate=44100")})
+                               .trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    struct Restore {
+        QString module, source;
+        ~Restore()
+        {
+            pactl({QStringLiteral("unload-module"), module});
+            pactl({QStringLiteral("set-default-source"), source});
+        }
+    } restore{module, previousSource};
+    pactl({QStringLiteral("set-default-source"), QStringLiteral("sonolume_mic.monitor")});
+
+    constexpr double micToneHz = 4000.0;
+    TonePlayer tone(micToneHz, otherChannelHz, QStringLiteral("sonolume_mic"));
+    ASSERT_TRUE(tone.waitUntilPlaying());
+    SpectrumWatch watch(analyzer, micToneHz);
+
+    analyzer.start(AudioSource::microphone);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, 500))
+        << "no 4 kHz tone in its 44.1 kHz band within half a second";
+    settle();
+    EXPECT_TRUE(showsTone(watch.latest(), micToneHz));
+    EXPECT_EQ(recordStreamNames(), QStringList{QStringLiteral("Microphone")});
+}
+
+TEST_F(LiveCapture, StartWhileRunningDoesNothingEvenForTheOtherSource)
+{
+    analyzer.start(AudioSource::systemAudio);
+    ASSERT_TRUE(waitForRunning(analyzer, true));
+
+    analyzer.start(AudioSource::microphone);
+    analyzer.start(AudioSource::systemAudio);
+    settle();
+    EXPECT_TRUE(analyzer.isRunning.get());
+    EXPECT_EQ(recordStreamNames(), QStringList{QStringLiteral("System audio")});
+}
+
+TEST_F(LiveCapture, StopRestsTheSpectrumKeepsTheWaveformAndCaptureStartsAgain)
+{
+    TonePlayer tone(toneHz, otherChannelHz);
+    ASSERT_TRUE(tone.waitUntilPlaying());
+    SpectrumWatch watch(analyzer, toneHz);
+    analyzer.start(AudioSource::systemAudio);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, startMs));
+
+    analyzer._bandCount = 37;
+    analyzer.stop();
+    EXPECT_TRUE(analyzer.isRunning.get()) << "stop acts in a later turn of the event loop";
+    ASSERT_TRUE(waitForRunning(analyzer, false));
+    EXPECT_EQ(analyzer.spectrumData.get(), std::vector<float>(37, 0.0f));
+    const std::vector<float> waveform = analyzer.waveformData.get();
+    EXPECT_GT(*std::max_element(waveform.begin(), waveform.end()), 0.4f) << "the tone's last samples stay";
+
+    // Nothing that was under way when capture closed may come after the rest.
+    settle();
+    EXPECT_EQ(analyzer.spectrumData.get(), std::vector<float>(37, 0.0f));
+    EXPECT_EQ(analyzer.waveformData.get(), waveform);
+    EXPECT_EQ(recordStreamNames(), QStringList{});
+
+    analyzer._bandCount = manyBands;
+    watch.reset();
+    analyzer.start(AudioSource::systemAudio);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, startMs));
+}
+
+// Stop also ends a start that the server has not answered yet: the user's
+// last word wins.
+TEST_F(LiveCapture, StopEndsAStartStillUnderWay)
+{
+    bool everRunning = false;
+    const Subscription running = analyzer.isRunning.subscribe([&](bool value) { everRunning |= value; });
+
+    analyzer.start(AudioSource::systemAudio);
+    QCoreApplication::sendPostedEvents(&analyzer); // the start begins, the server has not answered
+    analyzer.stop();
+    settle(500);
+    EXPECT_FALSE(everRunning);
+    EXPECT_EQ(recordStreamNames(), QStringList{});
+}
+
+TEST_F(LiveCapture, DestroyingTheAnalyzerEndsCaptureSafely)
+{
+    TonePlayer tone(toneHz, otherChannelHz);
+    ASSERT_TRUE(tone.waitUntilPlaying());
+
+    auto starting = std::make_unique<RealtimeAnalyzer>();
+    starting->start(AudioSource::systemAudio);
+    QCoreApplication::sendPostedEvents(starting.get());
+    starting.reset();
+
+    auto capturing = std::make_unique<RealtimeAnalyzer>();
+    capturing->start(AudioSource::systemAudio);
+    ASSERT_TRUE(waitForRunning(*capturing, true));
+    capturing.reset(); // analyses and events may still be queued for it
+    settle();
+    EXPECT_EQ(recordStreamNames(), QStringList{});
+}
+
+struct FailureCase {
+    AudioSource source;
+    const char *prefix;
+};
+
+class LiveCaptureFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LiveCaptureFailure, UnreachableServerPrintsOneLineAndStaysStopped)
+{
+    const ServerOverride nowhere(QStringLiteral("unix:/nonexistent/sonolume-test-socket"));
+    RealtimeAnalyzer analyzer;
+    QSignalSpy failed(&analyzer, &RealtimeAnalyzer::startFailed);
+    CoutCapture output;
+
+    analyzer.start(GetParam().source);
+    ASSERT_TRUE(failed.wait(startMs));
+    settle(100);
+    EXPECT_EQ(output.text(), std::string(GetParam().prefix) + "Connection refused\n");
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(analyzer.isRunning.get());
+}
+
+// The server dies under a running capture; the program carries on, and
+// capture starts again once the server is back.
+TEST_P(LiveCaptureFailure, ServerKilledMidCaptureStopsCaptureAndAStartWorksWhenItIsBack)
+{
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.start());
+    const ServerOverride ours(server.address());
+    RealtimeAnalyzer analyzer;
+    CoutCapture output;
+
+    analyzer.start(GetParam().source);
+    ASSERT_TRUE(waitForRunning(analyzer, true));
+    server.kill();
+    EXPECT_TRUE(waitForRunning(analyzer, false)) << "isRunning still true after the server died";
+    EXPECT_EQ(output.text(), "") << "a stream ended by the server is not a start failure";
+
+    ASSERT_TRUE(server.start());
+    analyzer.start(GetParam().source);
+    ASSERT_TRUE(waitForRunning(analyzer, true));
+
+    TonePlayer tone(toneHz, otherChannelHz);
+    ASSERT_TRUE(tone.waitUntilPlaying());
+    SpectrumWatch watch(analyzer, toneHz);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, startMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSources, LiveCaptureFailure,
+                         ::testing::Values(FailureCase{AudioSource::systemAudio, "[Sonolume] ScreenCaptureKit error: "},
+                                           FailureCase{AudioSource::microphone, "[Sonolume] AVAudioEngine mic error: "}),
+                         [](const auto &info) {
+                             return info.param.source == AudioSource::systemAudio ? "SystemAudio" : "Microphone";
+                         });
+
+} // namespace

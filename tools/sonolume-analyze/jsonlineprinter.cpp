@@ -1,0 +1,60 @@
+#include "jsonlineprinter.h"
+
+#include <QByteArray>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Nine significant digits: every 32-bit float reads back exactly.
+void printNumber(QByteArray &line, double value)
+{
+    if (std::isfinite(value))
+        line += QByteArray::number(value, 'g', 9);
+    else
+        line += "null"; // JSON has no NaN or infinity
+}
+
+void printArray(QByteArray &line, const std::vector<float> &values)
+{
+    line += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += ", ";
+        printNumber(line, values[i]);
+    }
+    line += ']';
+}
+
+} // namespace
+
+JsonLinePrinter::JsonLinePrinter(RealtimeAnalyzer &analyzer, Clock clock, bool withWaveform, bool flushEachLine)
+    : m_analyzer(analyzer), m_clock(std::move(clock)), m_withWaveform(withWaveform), m_flushEachLine(flushEachLine)
+{
+    // The waveform is assigned after the spectrum, so by then both belong to
+    // the same analysis. Subscribing delivers the current value, which is no
+    // analysis: it is skipped.
+    m_subscription = analyzer.waveformData.subscribe([this](const std::vector<float> &waveform) {
+        if (m_subscribed)
+            print(waveform);
+    });
+    m_subscribed = true;
+}
+
+void JsonLinePrinter::print(const std::vector<float> &waveform)
+{
+    QByteArray line = "{\"index\": " + QByteArray::number(m_index) + ", \"time\": ";
+    printNumber(line, m_clock(m_index));
+    line += ", \"bands\": ";
+    printArray(line, m_analyzer.spectrumData.get());
+    if (m_withWaveform) {
+        line += ", \"waveform\": ";
+        printArray(line, waveform);
+    }
+    line += "}\n";
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    if (m_flushEachLine)
+        std::fflush(stdout);
+    ++m_index;
+}

@@ -1,0 +1,95 @@
+#include "liveanalysis.h"
+
+#include "jsonlineprinter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int exitCaptureFailed = 1;
+
+// Turns SIGINT and SIGTERM into an ordinary quit of the event loop, so that
+// capture is closed and output flushed as on any other way out. The signals
+// are blocked before the PulseAudio thread exists, which inherits the mask,
+// so only this descriptor ever sees them.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_fd = signalfd(-1, &m_signals, SFD_NONBLOCK | SFD_CLOEXEC);
+        if (m_fd < 0) {
+            // Without the descriptor the default action (ending the process) is better than a deaf tool.
+            pthread_sigmask(SIG_UNBLOCK, &m_signals, nullptr);
+            return;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            signalfd_siginfo info;
+            while (read(m_fd, &info, sizeof info) == sizeof info) {
+            }
+            QCoreApplication::exit(0);
+        });
+    }
+    ~StopSignals()
+    {
+        m_notifier.reset();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+private:
+    sigset_t m_signals;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace
+
+int analyzeLive(const Options &options)
+{
+    StopSignals stopSignals;
+
+    RealtimeAnalyzer analyzer;
+    analyzer._bandCount = options.bands;
+    analyzer.sensitivity = options.sensitivity;
+
+    // Live lines carry the time since capture began.
+    QElapsedTimer sinceStart;
+    JsonLinePrinter printer(
+        analyzer, [&sinceStart](qint64) { return sinceStart.isValid() ? sinceStart.elapsed() / 1000.0 : 0.0; },
+        options.waveform, true);
+
+    QObject::connect(&analyzer, &RealtimeAnalyzer::startFailed, [] { QCoreApplication::exit(exitCaptureFailed); });
+    const Subscription running = analyzer.isRunning.subscribe([&](bool isRunning) {
+        if (isRunning) {
+            sinceStart.start();
+            if (options.seconds > 0.0)
+                QTimer::singleShot(std::chrono::milliseconds(qint64(options.seconds * 1000.0)),
+                                   [] { QCoreApplication::exit(0); });
+        } else if (sinceStart.isValid()) {
+            std::fprintf(stderr, "sonolume-analyze: the sound server ended the capture\n");
+            QCoreApplication::exit(exitCaptureFailed);
+        }
+    });
+    analyzer.start(*options.live);
+    const int status = QCoreApplication::exec();
+    std::fflush(stdout);
+    return status;
+}
