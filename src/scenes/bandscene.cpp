@@ -1,0 +1,36 @@
+#include "scenes/bandscene.h"
+
+#include "scenes/smoothing.h"
+
+#include <algorithm>
+
+BandScene::BandScene(int bandCount, float riseAlpha, float fallAlpha)
+    : riseAlpha(riseAlpha), fallAlpha(fallAlpha), m_bandCount(bandCount)
+{
+    resetBands();
+}
+
+void BandScene::setBandCount(int count)
+{
+    const int old = m_bandCount;
+    // A negative count would size arrays from a negative number; there are no bands then.
+    m_bandCount = std::max(count, 0);
+    bandCountDidChange(old);
+}
+
+void BandScene::resetBands()
+{
+    m_target.assign(std::size_t(m_bandCount), 0.0f);
+    m_smoothed.assign(std::size_t(m_bandCount), 0.0f);
+}
+
+void BandScene::updateWith(const std::vector<float> &bands)
+{
+    const std::size_t count = std::min(bands.size(), m_target.size());
+    std::copy_n(bands.begin(), count, m_target.begin());
+}
+
+void BandScene::smoothBands()
+{
+    smoothTowards(m_smoothed, m_target, riseAlpha, fallAlpha);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "scenes/scene.h"
+#include "settings/visualizermode.h"
+
+#include <memory>
+
+// The scene of a visual style, freshly constructed (no size, no nodes yet),
+// or null for a style that has no scene yet.
+std::unique_ptr<Scene> makeScene(VisualizerMode mode);

@@ -1,0 +1,189 @@
+#include "scenes/scenerenderer.h"
+
+#include "scenes/shapenode.h"
+#include "scenes/spritenode.h"
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int circleSegments = 48;
+
+QRgb premultiplied(const QColor &color)
+{
+    return qPremultiply(color.rgba());
+}
+
+bool paints(const QColor &color)
+{
+    return color.alpha() > 0;
+}
+
+// A brush that stretches the shader's ramp over extent (scene coordinates).
+QBrush rampBrush(const Shader &shader, const QRectF &extent)
+{
+    QBrush brush(shader.ramp());
+    const QImage &ramp = shader.ramp();
+    brush.setTransform(QTransform::fromTranslate(extent.left(), extent.top())
+                           .scale(extent.width() / ramp.width(), extent.height() / ramp.height()));
+    return brush;
+}
+
+} // namespace
+
+QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
+{
+    QImage image(std::max(1, int(std::lround(points.width() * devicePixelRatio))),
+                 std::max(1, int(std::lround(points.height() * devicePixelRatio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::black);
+    return image;
+}
+
+void SceneRenderer::render(const Scene &scene, QImage &target)
+{
+    if (target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_scale = target.devicePixelRatio();
+    m_sceneHeight = scene.height();
+
+    // Stable by z: nodes of equal z keep the order in which they were added.
+    m_order.clear();
+    for (const std::unique_ptr<Node> &child : scene.children()) {
+        auto it = m_order.end();
+        while (it != m_order.begin() && (*(it - 1))->zPosition > child->zPosition)
+            --it;
+        m_order.insert(it, child.get());
+    }
+
+    target.fill(scene.backgroundColor);
+    QPainter painter(&target);
+    // Scene coordinates: points, origin at the bottom left, y up.
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, scene.height()));
+    for (std::size_t i = 0; i < m_order.size();) {
+        const Node &node = *m_order[i];
+        painter.setOpacity(node.alpha);
+        painter.setCompositionMode(compositionMode(node.blendMode));
+        if (node.kind() == Node::Kind::sprite) {
+            drawSprite(painter, static_cast<const SpriteNode &>(node));
+            ++i;
+        } else {
+            fillShape(painter, static_cast<const ShapeNode &>(node));
+            i += strokeShapes(target, i);
+        }
+    }
+}
+
+void SceneRenderer::drawSprite(QPainter &painter, const SpriteNode &sprite)
+{
+    const QRectF frame = sprite.frame();
+    if (sprite.shader) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(frame, sprite.shader->ramp());
+    } else if (sprite.texture) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                              sprite.texture->filteringMode == TextureFiltering::linear);
+        painter.drawImage(frame, sprite.texture->image());
+    } else {
+        painter.fillRect(frame, sprite.color);
+    }
+}
+
+void SceneRenderer::fillShape(QPainter &painter, const ShapeNode &shape)
+{
+    if (!shape.fillShader && !paints(shape.fillColor))
+        return;
+    m_fillPath.clear();
+    const QPointF at = shape.position;
+    switch (shape.outline()) {
+    case ShapeNode::Outline::rect: {
+        const QSizeF size = shape.rectSize();
+        m_fillPath.addRect(QRectF(at - QPointF(size.width(), size.height()) / 2, size));
+        break;
+    }
+    case ShapeNode::Outline::circle:
+        m_fillPath.addEllipse(at, shape.radius(), shape.radius());
+        break;
+    case ShapeNode::Outline::path:
+        if (!shape.path)
+            return;
+        for (const ScenePath::Subpath &subpath : shape.path->subpaths()) {
+            const std::span<const QPointF> points = shape.path->pointsOf(subpath);
+            if (!subpath.closed || points.size() < 3)
+                continue;
+            m_fillPath.moveTo(points[0] + at);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                m_fillPath.lineTo(points[i] + at);
+            m_fillPath.closeSubpath();
+        }
+        break;
+    }
+    const QRectF extent = m_fillPath.boundingRect();
+    if (extent.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(m_fillPath, shape.fillShader ? rampBrush(*shape.fillShader, extent) : QBrush(shape.fillColor));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)
+{
+    if (shape.outline() == ShapeNode::Outline::path)
+        return *shape.path;
+    m_outline.clear();
+    if (shape.outline() == ShapeNode::Outline::rect) {
+        const double w = shape.rectSize().width() / 2, h = shape.rectSize().height() / 2;
+        m_outline.moveTo({-w, -h});
+        m_outline.lineTo({w, -h});
+        m_outline.lineTo({w, h});
+        m_outline.lineTo({-w, h});
+    } else {
+        for (int i = 0; i < circleSegments; ++i) {
+            const double angle = 2 * std::numbers::pi * i / circleSegments;
+            m_outline.lineTo({shape.radius() * std::cos(angle), shape.radius() * std::sin(angle)});
+        }
+    }
+    m_outline.closeSubpath();
+    return m_outline;
+}
+
+StrokeLayer SceneRenderer::strokeLayerOf(const ShapeNode &shape) const
+{
+    return {shape.lineWidth * m_scale / 2, shape.strokeShader.get(), premultiplied(shape.strokeColor), shape.alpha,
+            shape.blendMode};
+}
+
+std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
+{
+    const auto &first = static_cast<const ShapeNode &>(*m_order[index]);
+    const bool strokes = first.lineWidth > 0 && (first.strokeShader || paints(first.strokeColor));
+    const bool hasOutline = first.outline() != ShapeNode::Outline::path || first.path;
+    if (!strokes || !hasOutline)
+        return 1;
+
+    // Shapes drawn right after this one along the same path (glow layers)
+    // join its pass, as long as they paint no fill that would come between.
+    std::array<StrokeLayer, maxStrokeLayers> layers{strokeLayerOf(first)};
+    std::size_t count = 1;
+    while (count < maxStrokeLayers && index + count < m_order.size()) {
+        const Node &next = *m_order[index + count];
+        if (next.kind() != Node::Kind::shape)
+            break;
+        const auto &shape = static_cast<const ShapeNode &>(next);
+        const bool samePath = shape.outline() == ShapeNode::Outline::path && shape.path == first.path &&
+                              first.outline() == ShapeNode::Outline::path;
+        const bool joins = samePath && shape.position == first.position && shape.lineCap == first.lineCap &&
+                           !shape.fillShader && !paints(shape.fillColor) && shape.lineWidth > 0 &&
+                           (shape.strokeShader || paints(shape.strokeColor));
+        if (!joins)
+            break;
+        layers[count++] = strokeLayerOf(shape);
+    }
+    m_rasterizer.stroke(target, outlineOf(first), {first.position, m_scale, m_sceneHeight}, first.lineCap,
+                        std::span(layers).first(count));
+    return count;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scenes/scene.h"
+#include "scenes/scenepath.h"
+#include "scenes/strokerasterizer.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+#include <vector>
+
+class ShapeNode;
+class SpriteNode;
+
+// Draws a scene into an image: the background, then the nodes by z
+// position. Points map to device pixels through the image's device pixel
+// ratio (685 x 30 points at ratio 2 fill 1370 x 60 pixels), with the
+// scene's origin at the bottom left. Keeps its working memory between
+// frames, so one renderer per view draws without allocating.
+class SceneRenderer {
+public:
+    // An image of the scene's size at the ratio, ready to render into.
+    static QImage makeTarget(QSizeF points, qreal devicePixelRatio);
+
+    // target should be Format_ARGB32_Premultiplied (it is converted to it
+    // otherwise).
+    void render(const Scene &scene, QImage &target);
+
+private:
+    static constexpr std::size_t maxStrokeLayers = 8;
+
+    void drawSprite(QPainter &painter, const SpriteNode &sprite);
+    void fillShape(QPainter &painter, const ShapeNode &shape);
+    // Strokes the shape at order[index] and the following shapes that share
+    // its path in one pass; returns how many it drew.
+    std::size_t strokeShapes(QImage &target, std::size_t index);
+    const ScenePath &outlineOf(const ShapeNode &shape);
+    StrokeLayer strokeLayerOf(const ShapeNode &shape) const;
+
+    double m_scale = 1.0;
+    double m_sceneHeight = 0.0;
+    std::vector<const Node *> m_order;
+    StrokeRasterizer m_rasterizer;
+    ScenePath m_outline;
+    QPainterPath m_fillPath;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "scenes/blendmode.h"
+#include "scenes/scenepath.h"
+#include "scenes/shader.h"
+#include "scenes/shapenode.h"
+
+#include <QImage>
+#include <QRgb>
+
+#include <span>
+#include <vector>
+
+// Maps a shape's path (node coordinates in points, y up) to device pixels
+// (y down) of a target image.
+struct DeviceMapping {
+    QPointF offset;     // the node's position
+    double scale;       // device pixels per point
+    double sceneHeight; // points
+
+    QPointF map(QPointF p) const
+    {
+        return {(p.x() + offset.x()) * scale, (sceneHeight - p.y() - offset.y()) * scale};
+    }
+};
+
+// One stroke drawn along the path: its half width and paint.
+struct StrokeLayer {
+    double halfWidth;      // device pixels
+    const Shader *shader;  // colours by the pixel's place in the path's extent; null: color
+    QRgb color;            // premultiplied, used without a shader
+    double alpha;
+    BlendMode blendMode;
+};
+
+// Strokes wide anti-aliased lines by coverage instead of polygon stroking,
+// which costs more than a frame for a real waveform (it zig-zags and
+// crosses itself). For every segment only its neighbourhood is visited and
+// each pixel keeps its smallest distance d to any segment; each layer then
+// covers the pixel by clamp(r - d + 0.5, 0, 1) for its half width r. So the
+// stroke is a union of capsules (round joins and caps), nothing is blended
+// twice where the path overlaps itself, and several layers along the same
+// path (a glow under a core) share one distance pass.
+class StrokeRasterizer {
+public:
+    // target must be Format_ARGB32_Premultiplied. Closed subpaths get a
+    // closing segment; open ones end in caps of the given kind. Layers are
+    // composited in order, each with its own alpha and blend mode.
+    void stroke(QImage &target, const ScenePath &path, const DeviceMapping &mapping, LineCap cap,
+                std::span<const StrokeLayer> layers);
+
+private:
+    void prepare(int width, int height, float reach);
+    void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
+    void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
+
+    int m_width = 0;
+    int m_height = 0;
+    float m_reach = 0;                // largest half width + 0.5: no coverage beyond it
+    std::vector<float> m_distance2;   // column-major, squared distance, m_reach² where untouched
+    std::vector<int> m_spanTop;       // per column, the rows [top, bottom) that were touched
+    std::vector<int> m_spanBottom;
+};
