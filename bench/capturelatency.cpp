@@ -1,0 +1,222 @@
+// Latency of system-audio capture: from the moment a 1 kHz tone starts playing
+// into the default sink to the first analysis, delivered on the main thread,
+// whose loudest band is the tone's. Needs a PulseAudio server whose default
+// sink is idle (bench/capture-figures starts a private one with a null sink).
+//
+// Each repetition plays silence until the analysis window holds none of the
+// previous tone, then switches the player to the tone. Two figures:
+//   the reported time: measured on the sink's clock, from the tone's first
+//     frame being played to the playing position when the analysis arrives;
+//   "from_write_ms": wall time from handing the tone's first frame to the
+//     server, which adds the player's own buffering (an upper bound).
+// "of_target" is the first over the target of 30 ms.
+
+#include "audio/pulsemainloop.h"
+#include "audio/realtimeanalyzer.h"
+
+#include <benchmark/benchmark.h>
+#include <pulse/context.h>
+#include <pulse/stream.h>
+
+#include <QCoreApplication>
+#include <QtCore/qtestsupport_core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t playRate = 48000;
+constexpr double toneHz = 1000.0;
+constexpr float toneAmplitude = 0.5f;
+constexpr int bandCount = 80;
+constexpr double targetSeconds = 0.030;
+constexpr int quietMs = 400; // longer than one analysis window (85 ms), with room
+
+using Clock = std::chrono::steady_clock;
+
+int toneBand()
+{
+    return int(std::floor(bandCount * std::log(toneHz / 40.0) / std::log(16000.0 / 40.0)));
+}
+
+bool showsTone(const std::vector<float> &bands)
+{
+    if (bands.empty())
+        return false;
+    const auto loudest = std::max_element(bands.begin(), bands.end());
+    return std::abs(int(loudest - bands.begin()) - toneBand()) <= 1 && *loudest >= 0.5f;
+}
+
+// A low-latency mono playback stream into the default sink that writes
+// silence until asked for the tone, and remembers where the tone began.
+class TonePlayback {
+public:
+    TonePlayback()
+    {
+        PulseMainLoop::Lock lock(m_loop);
+        m_context = pa_context_new(m_loop.api(), "Sonolume latency bench");
+        pa_context_set_state_callback(m_context, contextStateChanged, this);
+        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    }
+    ~TonePlayback()
+    {
+        PulseMainLoop::Lock lock(m_loop);
+        if (m_stream) {
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+
+    bool isPlaying() const { return m_playing.load(); }
+    void setTone(bool on) { m_toneWanted.store(on); }
+    bool toneWritten() const { return m_toneWritten.load(); }
+    Clock::time_point toneWrittenAt()
+    {
+        PulseMainLoop::Lock lock(m_loop);
+        return m_toneWrittenAt;
+    }
+
+    // Seconds the sink has played since the tone's first frame.
+    double secondsSinceToneStart()
+    {
+        PulseMainLoop::Lock lock(m_loop);
+        pa_usec_t now = 0;
+        if (pa_stream_get_time(m_stream, &now) < 0)
+            return std::nan("");
+        return double(now) / 1e6 - double(m_toneStartFrame) / playRate;
+    }
+
+private:
+    static void contextStateChanged(pa_context *context, void *self)
+    {
+        if (pa_context_get_state(context) == PA_CONTEXT_READY)
+            static_cast<TonePlayback *>(self)->connect();
+    }
+    void connect()
+    {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, playRate, 1};
+        m_stream = pa_stream_new(m_context, "Latency tone", &spec, nullptr);
+        pa_stream_set_write_callback(m_stream, writable, this);
+        pa_buffer_attr buffering{};
+        buffering.maxlength = std::uint32_t(-1);
+        buffering.tlength = std::uint32_t(pa_usec_to_bytes(10000, &spec));
+        buffering.prebuf = std::uint32_t(-1);
+        buffering.minreq = std::uint32_t(-1);
+        buffering.fragsize = std::uint32_t(-1);
+        pa_stream_connect_playback(m_stream, nullptr, &buffering,
+                                   pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                     PA_STREAM_AUTO_TIMING_UPDATE),
+                                   nullptr, nullptr);
+    }
+    static void writable(pa_stream *stream, std::size_t bytes, void *self)
+    {
+        static_cast<TonePlayback *>(self)->write(stream, bytes);
+    }
+    void write(pa_stream *stream, std::size_t bytes)
+    {
+        m_samples.assign(bytes / sizeof(float), 0.0f);
+        const bool tone = m_toneWanted.load();
+        if (tone && !m_toneWritten.load()) {
+            m_toneStartFrame = m_framesWritten;
+            m_toneWrittenAt = Clock::now();
+            m_toneWritten.store(true);
+        } else if (!tone) {
+            m_toneWritten.store(false);
+        }
+        for (std::size_t i = 0; tone && i < m_samples.size(); ++i) {
+            const double t = double(m_framesWritten + i - m_toneStartFrame) / playRate;
+            m_samples[i] = toneAmplitude * float(std::sin(2.0 * std::numbers::pi * toneHz * t));
+        }
+        pa_stream_write(stream, m_samples.data(), m_samples.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+        m_framesWritten += m_samples.size();
+        m_playing.store(true);
+    }
+
+    PulseMainLoop m_loop;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    std::vector<float> m_samples;
+    std::uint64_t m_framesWritten = 0;
+    std::uint64_t m_toneStartFrame = 0;
+    Clock::time_point m_toneWrittenAt;
+    std::atomic<bool> m_toneWanted{false};
+    std::atomic<bool> m_toneWritten{false};
+    std::atomic<bool> m_playing{false};
+};
+
+void toneToAnalysis(benchmark::State &state)
+{
+    TonePlayback player;
+    RealtimeAnalyzer analyzer;
+    analyzer._bandCount = bandCount;
+    if (!QTest::qWaitFor([&] { return player.isPlaying(); }, 5000)) {
+        state.SkipWithError("no PulseAudio server to play into");
+        return;
+    }
+    analyzer.start(AudioSource::systemAudio);
+    if (!QTest::qWaitFor([&] { return analyzer.isRunning.get(); }, 5000)) {
+        state.SkipWithError("capture did not start");
+        return;
+    }
+    // An idle null sink renders seconds ahead until a low-latency stream changes its pace.
+    QTest::qWait(2500);
+
+    bool toneOn = false;
+    std::optional<double> played;
+    Clock::time_point seenAt;
+    const Subscription watch = analyzer.spectrumData.subscribe([&](const std::vector<float> &bands) {
+        if (toneOn && player.toneWritten() && !played && showsTone(bands)) {
+            seenAt = Clock::now();
+            played = player.secondsSinceToneStart();
+        }
+    });
+
+    double fromWrite = 0.0;
+    for (auto _ : state) {
+        toneOn = false;
+        player.setTone(false);
+        QTest::qWait(quietMs);
+        played.reset();
+        toneOn = true;
+        player.setTone(true);
+        if (!QTest::qWaitFor([&] { return played.has_value(); }, 2000)) {
+            state.SkipWithError("the tone never showed");
+            return;
+        }
+        fromWrite = std::chrono::duration<double>(seenAt - player.toneWrittenAt()).count();
+        state.SetIterationTime(*played);
+    }
+    state.counters["from_write_ms"] = fromWrite * 1000.0;
+    state.counters["of_target"] = *played / targetSeconds;
+}
+
+BENCHMARK(toneToAnalysis)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
