@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Starting the program when the user logs in, through an XDG autostart entry
+// (autostart/sonolume.desktop in the user's config directory): registering
+// writes the entry, unregistering removes it. The program counts as
+// registered while the entry exists and is not marked Hidden=true, which is
+// how desktops record that the user switched an entry off.
+class LaunchAtLogin {
+public:
+    // The entry starts program, which must be an absolute path.
+    explicit LaunchAtLogin(QString autostartDirectory = defaultAutostartDirectory(),
+                           QString program = defaultProgram());
+
+    // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart.
+    static QString defaultAutostartDirectory();
+    // The running program.
+    static QString defaultProgram();
+
+    QString entryPath() const;
+    bool isEnabled() const;
+    // Failures (an unwritable directory, say) are dropped without a word:
+    // the setting is a convenience, not something to interrupt the user for.
+    void setEnabled(bool enabled) const;
+
+    // program as one argument of an Exec= line.
+    static QString execArgument(const QString &program);
+
+private:
+    QString m_directory;
+    QString m_program;
+};

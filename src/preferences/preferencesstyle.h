@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The preferences window's one set of colours and fonts. The window keeps a
+// dark look of its own on every desktop; only the accent follows the user's
+// chosen highlight colour. Sizes are logical pixels throughout.
+namespace preferences_style {
+
+QColor windowBackground();
+QColor controlBackground();
+// Fill of unselected chips and of switch and slider tracks.
+QColor control();
+QColor accent();
+QColor primary();
+QColor secondary();
+// The status colours of the badge and the permission warning.
+QColor green();
+QColor orange();
+
+// The color with its alpha multiplied by opacity.
+QColor faded(QColor color, double opacity);
+
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color,
+              QWidget *parent = nullptr);
+void setTextColor(QWidget *widget, const QColor &color);
+// A one-pixel separator line, at the given opacity of the separator colour.
+QWidget *divider(double opacity, QWidget *parent = nullptr);
+
+} // namespace preferences_style

@@ -1,0 +1,188 @@
+#include "preferences/preferencesview.h"
+
+#include "audio/realtimeanalyzer.h"
+#include "preferences/audiosourcecard.h"
+#include "preferences/colorthemecard.h"
+#include "preferences/developerrow.h"
+#include "preferences/preferencesstyle.h"
+#include "preferences/statusbadge.h"
+#include "preferences/symbolimage.h"
+#include "preferences/systemcard.h"
+#include "preferences/tuningcard.h"
+#include "preferences/visualizercard.h"
+#include "settings/colormanager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString oneDecimal(double value)
+{
+    return QString::asprintf("%.1f", value);
+}
+
+QWidget *titleBlock()
+{
+    namespace style = preferences_style;
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(style::label(QStringLiteral("Sonolume"), 15, QFont::Bold, style::primary()));
+    layout->addWidget(style::label(QStringLiteral("Audio Visualizer"), 11, QFont::Normal, style::secondary()));
+    return block;
+}
+
+} // namespace
+
+PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &colorManager, LaunchAtLogin launchAtLogin,
+                                 QWidget *parent)
+    : QWidget(parent), m_analyzer(analyzer), m_colorManager(colorManager)
+{
+    namespace style = preferences_style;
+    setFixedWidth(viewWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, style::windowBackground());
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header());
+    layout->addWidget(style::divider(0.4));
+    layout->addWidget(cardColumn(std::move(launchAtLogin)), 1);
+
+    refresh();
+    observe();
+}
+
+QWidget *PreferencesView::header()
+{
+    namespace style = preferences_style;
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 18, 18, 14);
+    row->setSpacing(10);
+    row->addWidget(symbol_image::label(QStringLiteral("waveform.path.ecg.rectangle.fill"), 20, style::accent()));
+    row->addWidget(titleBlock());
+    row->addStretch();
+    m_badge = new StatusBadge;
+    row->addWidget(m_badge);
+    return header;
+}
+
+QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    m_audioSource = new AudioSourceCard(m_colorManager, m_analyzer);
+    m_visualizer = new VisualizerCard(m_colorManager);
+    makeTuningCards();
+    m_colorTheme = new ColorThemeCard(m_colorManager);
+    m_system = new SystemCard(std::move(launchAtLogin));
+    for (CardSection *card : cards())
+        column->addWidget(card);
+    column->addWidget(new DeveloperRow);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Let the view's own background show through the scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+void PreferencesView::makeTuningCards()
+{
+    m_sensitivity = new TuningCard(
+        QStringLiteral("slider.horizontal.3"), QStringLiteral("Sensitivity"), {0.5, 4.0, 0.1}, 36,
+        [](double value) { return oneDecimal(value) + QChar(0x00D7); },
+        {[this] { return double(m_analyzer.sensitivity.get()); },
+         [this](double value) { m_analyzer.sensitivity = float(value); }});
+    m_barCount = new TuningCard(
+        QStringLiteral("chart.bar.fill"), QStringLiteral("Bar Count"), {10, 200, 1}, 32,
+        [](double value) { return QString::asprintf("%lld", static_cast<long long>(value)); },
+        // A fraction, were there one, is dropped toward zero.
+        {[this] { return double(m_colorManager.barCount.get()); },
+         [this](double value) { m_colorManager.barCount = static_cast<int>(value); }});
+    m_lineThickness = new TuningCard(
+        QStringLiteral("line.diagonal"), QStringLiteral("Line Thickness"), {0.05, 3.0, 0.05}, 28, oneDecimal,
+        {[this] { return m_colorManager.lineThickness.get(); },
+         [this](double value) { m_colorManager.lineThickness = value; }});
+}
+
+std::vector<CardSection *> PreferencesView::cards() const
+{
+    return {m_audioSource, m_visualizer, m_sensitivity, m_barCount, m_lineThickness, m_colorTheme, m_system};
+}
+
+void PreferencesView::observe()
+{
+    // The store announces a change before it stores the value, so the view
+    // looks again only once the current turn of the event loop is over.
+    m_subscriptions.push_back(m_colorManager.objectWillChange.subscribe([this] { scheduleRefresh(); }));
+    m_subscriptions.push_back(m_analyzer.isRunning.subscribe([this](bool) { scheduleRefresh(); }));
+    m_subscriptions.push_back(m_analyzer.sensitivity.subscribe([this](float) { scheduleRefresh(); }));
+    // Delivered before the store takes the value: get() still holds the old source.
+    m_subscriptions.push_back(m_colorManager.audioSource.subscribe([this](AudioSource source) {
+        if (source != m_colorManager.audioSource.get())
+            switchSource(source);
+    }));
+}
+
+void PreferencesView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void PreferencesView::refresh()
+{
+    m_badge->setRunning(m_analyzer.isRunning);
+    m_audioSource->refresh();
+    m_visualizer->refresh();
+    m_sensitivity->refresh();
+    m_barCount->refresh();
+    m_lineThickness->refresh();
+    m_lineThickness->setVisible(m_colorManager.visualizerMode.get() == VisualizerMode::lineWave);
+    m_colorTheme->refresh();
+}
+
+void PreferencesView::switchSource(AudioSource source)
+{
+    // A switch made while an earlier one still waits for its start belongs
+    // to the same restart: capture comes back once, on the newest choice.
+    if (!m_analyzer.isRunning && !m_pendingStart->waiting)
+        return;
+    m_analyzer.stop();
+    const std::uint64_t generation = ++m_pendingStart->generation;
+    m_pendingStart->waiting = true;
+    QTimer::singleShot(sourceSwitchDelay, &m_analyzer,
+                       [analyzer = &m_analyzer, pending = m_pendingStart, generation, source] {
+                           if (pending->generation != generation)
+                               return;
+                           pending->waiting = false;
+                           analyzer->start(source);
+                       });
+}

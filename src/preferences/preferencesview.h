@@ -1,0 +1,80 @@
+#pragma once
+
+#include "preferences/launchatlogin.h"
+#include "settings/audiosource.h"
+#include "settings/observable.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class AudioSourceCard;
+class CardSection;
+class ColorManager;
+class ColorThemeCard;
+class RealtimeAnalyzer;
+class StatusBadge;
+class SystemCard;
+class TuningCard;
+class VisualizerCard;
+
+// The content of the preferences window: a header with the capture status,
+// then a scrolling column of cards, each editing one group of settings the
+// moment a control moves. What it shows is always the current value: it
+// redraws after every change of the settings store and after every change
+// of the analyzer's running state or sensitivity (but not for each new
+// spectrum, which shows nothing here).
+class PreferencesView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int viewWidth = 380;
+    // How long capture rests between the stop on the old source and the
+    // start on the new one.
+    static constexpr std::chrono::milliseconds sourceSwitchDelay{300};
+
+    PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &colorManager,
+                    LaunchAtLogin launchAtLogin = LaunchAtLogin(), QWidget *parent = nullptr);
+
+    // In the order they are shown; Line Thickness is among them also while hidden.
+    std::vector<CardSection *> cards() const;
+    StatusBadge *statusBadge() const { return m_badge; }
+    AudioSourceCard *audioSourceCard() const { return m_audioSource; }
+    VisualizerCard *visualizerCard() const { return m_visualizer; }
+    TuningCard *sensitivityCard() const { return m_sensitivity; }
+    TuningCard *barCountCard() const { return m_barCount; }
+    TuningCard *lineThicknessCard() const { return m_lineThickness; }
+    ColorThemeCard *colorThemeCard() const { return m_colorTheme; }
+    SystemCard *systemCard() const { return m_system; }
+
+private:
+    // What a delayed start needs; shared with it so that it outlives the view.
+    struct PendingStart {
+        std::uint64_t generation = 0;
+        bool waiting = false;
+    };
+
+    QWidget *header();
+    QWidget *cardColumn(LaunchAtLogin launchAtLogin);
+    void makeTuningCards();
+    void observe();
+    void scheduleRefresh();
+    void refresh();
+    void switchSource(AudioSource source);
+
+    RealtimeAnalyzer &m_analyzer;
+    ColorManager &m_colorManager;
+    StatusBadge *m_badge = nullptr;
+    AudioSourceCard *m_audioSource = nullptr;
+    VisualizerCard *m_visualizer = nullptr;
+    TuningCard *m_sensitivity = nullptr;
+    TuningCard *m_barCount = nullptr;
+    TuningCard *m_lineThickness = nullptr;
+    ColorThemeCard *m_colorTheme = nullptr;
+    SystemCard *m_system = nullptr;
+    bool m_refreshPending = false;
+    std::shared_ptr<PendingStart> m_pendingStart = std::make_shared<PendingStart>();
+    std::vector<Subscription> m_subscriptions;
+};

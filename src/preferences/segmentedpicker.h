@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+// A row of equally wide segments of which one is chosen, drawn as a lighter
+// pill on a dark track.
+class SegmentedPicker : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SegmentedPicker(QStringList segments, QWidget *parent = nullptr);
+
+    int currentIndex() const { return m_current; }
+    // Shows a choice without reporting it as a pick.
+    void setCurrentIndex(int index);
+    QRect segmentRect(int index) const;
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // Only the user's picks.
+    void picked(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QStringList m_segments;
+    int m_current = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "preferences/cardsection.h"
+#include "preferences/tuningrow.h"
+
+#include <functional>
+
+// A card whose only control is a tuning row bound to one numeric setting:
+// it shows what read() returns and hands every move to write().
+class TuningCard : public CardSection {
+    Q_OBJECT
+
+public:
+    struct Binding {
+        std::function<double()> read;
+        std::function<void(double)> write;
+    };
+
+    TuningCard(const QString &icon, const QString &title, SliderRange range, int valueTextWidth,
+               TuningRow::ValueText valueText, Binding binding, QWidget *parent = nullptr);
+
+    void refresh();
+    TuningRow *row() const { return m_row; }
+
+private:
+    Binding m_binding;
+    TuningRow *m_row;
+};

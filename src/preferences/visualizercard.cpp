@@ -1,0 +1,53 @@
+#include "preferences/visualizercard.h"
+
+#include "preferences/modechip.h"
+#include "preferences/switchrow.h"
+#include "settings/colormanager.h"
+
+#include <QGridLayout>
+
+namespace {
+
+constexpr int chipSpacing = 6;
+
+} // namespace
+
+VisualizerCard::VisualizerCard(ColorManager &colorManager, QWidget *parent)
+    : CardSection(QStringLiteral("square.grid.3x3.fill"), QStringLiteral("Visualizer"), parent)
+    , m_colorManager(colorManager)
+    , m_fullBar(new SwitchRow(QStringLiteral("rectangle.fill"), QStringLiteral("Full Touch Bar"),
+                              QStringLiteral("(hides system controls)")))
+{
+    addControl(modeGrid());
+    addControl(m_fullBar);
+    connect(m_fullBar, &SwitchRow::flipped, this, [this](bool on) { m_colorManager.fullBar = on; });
+    refresh();
+}
+
+QWidget *VisualizerCard::modeGrid()
+{
+    auto *grid = new QWidget;
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(chipSpacing);
+    layout->setVerticalSpacing(chipSpacing);
+    for (int column = 0; column < columnCount; ++column)
+        layout->setColumnStretch(column, 1);
+
+    int position = 0;
+    for (VisualizerMode mode : visualizer_mode::allCases) {
+        auto *chip = new ModeChip(visualizer_mode::label(mode));
+        connect(chip, &ModeChip::clicked, this, [this, mode] { m_colorManager.visualizerMode = mode; });
+        layout->addWidget(chip, position / columnCount, position % columnCount);
+        m_chips.push_back(chip);
+        ++position;
+    }
+    return grid;
+}
+
+void VisualizerCard::refresh()
+{
+    for (std::size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setSelected(visualizer_mode::allCases[i] == m_colorManager.visualizerMode.get());
+    m_fullBar->setOn(m_colorManager.fullBar);
+}

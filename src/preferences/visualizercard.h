@@ -1,0 +1,33 @@
+#pragma once
+
+#include "preferences/cardsection.h"
+
+#include <vector>
+
+class ColorManager;
+class ModeChip;
+class SwitchRow;
+
+// The fourteen styles as a grid of chips, and the switch that widens the
+// strip over the whole bar.
+class VisualizerCard : public CardSection {
+    Q_OBJECT
+
+public:
+    // The mode grid's columns.
+    static constexpr int columnCount = 4;
+
+    explicit VisualizerCard(ColorManager &colorManager, QWidget *parent = nullptr);
+
+    void refresh();
+    // In the order of the modes.
+    const std::vector<ModeChip *> &chips() const { return m_chips; }
+    SwitchRow *fullBarSwitch() const { return m_fullBar; }
+
+private:
+    QWidget *modeGrid();
+
+    ColorManager &m_colorManager;
+    std::vector<ModeChip *> m_chips;
+    SwitchRow *m_fullBar;
+};

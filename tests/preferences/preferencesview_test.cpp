@@ -1,0 +1,410 @@
+#include "audio/realtimeanalyzer.h"
+#include "preferences/audiosourcecard.h"
+#include "preferences/colorthemecard.h"
+#include "preferences/modechip.h"
+#include "preferences/preferencesview.h"
+#include "preferences/presetswatch.h"
+#include "preferences/segmentedpicker.h"
+#include "preferences/statusbadge.h"
+#include "preferences/switchrow.h"
+#include "preferences/systemcard.h"
+#include "preferences/toggleswitch.h"
+#include "preferences/tuningcard.h"
+#include "preferences/visualizercard.h"
+#include "settings/colormanager.h"
+
+#include "tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// The real view on a store in a temporary settings file, with its login
+// entry in a temporary autostart folder, shown on the offscreen screen.
+class PreferencesViewTest : public ::testing::Test {
+protected:
+    TempSettings settings;
+    QTemporaryDir autostart;
+    ColorManager store{settings.path()};
+    RealtimeAnalyzer analyzer;
+    const QString program = QStringLiteral("/opt/Sonolume Test/sonolume");
+    std::unique_ptr<PreferencesView> view = makeView();
+
+    std::unique_ptr<PreferencesView> makeView()
+    {
+        auto made = std::make_unique<PreferencesView>(analyzer, store, LaunchAtLogin(autostart.path(), program));
+        made->resize(PreferencesView::viewWidth, 520);
+        made->show();
+        return made;
+    }
+
+    // The view redraws one turn of the event loop after a change, and the
+    // layout follows one turn after that.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static void click(QWidget *widget, QPoint at = {})
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    }
+
+    void pickSource(AudioSource source)
+    {
+        SegmentedPicker *picker = view->audioSourceCard()->picker();
+        click(picker, picker->segmentRect(source == AudioSource::microphone ? 1 : 0).center());
+    }
+
+    std::vector<int> selectedChips() const
+    {
+        std::vector<int> selected;
+        const std::vector<ModeChip *> &chips = view->visualizerCard()->chips();
+        for (std::size_t i = 0; i < chips.size(); ++i)
+            if (chips[i]->isSelected())
+                selected.push_back(int(i));
+        return selected;
+    }
+
+    std::vector<int> chosenSwatches() const
+    {
+        std::vector<int> chosen;
+        const std::vector<PresetSwatch *> &swatches = view->colorThemeCard()->swatches();
+        for (std::size_t i = 0; i < swatches.size(); ++i)
+            if (swatches[i]->isChosen())
+                chosen.push_back(int(i));
+        return chosen;
+    }
+
+    int topOf(QWidget *widget) const { return widget->mapTo(view.get(), QPoint(0, 0)).y(); }
+};
+
+TEST_F(PreferencesViewTest, CardsComeInOrderWithUpperCaseHeadings)
+{
+    const QStringList titles{"Audio Source", "Visualizer", "Sensitivity", "Bar Count",
+                             "Line Thickness", "Colour Theme", "System"};
+    const std::vector<CardSection *> cards = view->cards();
+    ASSERT_EQ(cards.size(), std::size_t(titles.size()));
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        EXPECT_EQ(cards[i]->title(), titles[qsizetype(i)]);
+        const QLabel *heading = cards[i]->findChild<QLabel *>(QStringLiteral("heading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), titles[qsizetype(i)].toUpper());
+    }
+}
+
+TEST_F(PreferencesViewTest, ExactlyTheStoredModesChipIsSelected)
+{
+    const std::vector<ModeChip *> &chips = view->visualizerCard()->chips();
+    const QStringList labels{"Bars", "Mirror", "Blocks", "Flame", "Mountain", "Dots", "VU",
+                             "Pulse", "Plasma", "Rain", "Gram", "Scope", "Echo", "Line"};
+    ASSERT_EQ(chips.size(), std::size_t(labels.size()));
+    for (std::size_t i = 0; i < chips.size(); ++i)
+        EXPECT_EQ(chips[i]->text(), labels[qsizetype(i)]);
+    EXPECT_EQ(selectedChips(), std::vector<int>{13});
+
+    for (std::size_t i = 0; i < visualizer_mode::allCases.size(); ++i) {
+        store.visualizerMode = visualizer_mode::allCases[i];
+        settle();
+        EXPECT_EQ(selectedChips(), std::vector<int>{int(i)});
+    }
+
+    // A press assigns the mode; the highlight follows the store.
+    click(chips[2]);
+    EXPECT_EQ(store.visualizerMode.get(), VisualizerMode::blocks);
+    settle();
+    EXPECT_EQ(selectedChips(), std::vector<int>{2});
+}
+
+TEST_F(PreferencesViewTest, LineThicknessCardShowsOnlyInLineWaveBetweenBarCountAndColourTheme)
+{
+    TuningCard *lineThickness = view->lineThicknessCard();
+    for (VisualizerMode mode : visualizer_mode::allCases) {
+        store.visualizerMode = mode;
+        settle();
+        EXPECT_EQ(lineThickness->isHidden(), mode != VisualizerMode::lineWave) << visualizer_mode::rawValue(mode).toStdString();
+    }
+
+    click(view->visualizerCard()->chips().back());
+    settle();
+    ASSERT_FALSE(lineThickness->isHidden());
+    EXPECT_GT(topOf(lineThickness), topOf(view->barCountCard()));
+    EXPECT_LT(topOf(lineThickness), topOf(view->colorThemeCard()));
+
+    // Without it the Colour Theme card moves up into its place.
+    const int themeTop = topOf(view->colorThemeCard());
+    click(view->visualizerCard()->chips().front());
+    settle();
+    EXPECT_LT(topOf(view->colorThemeCard()), themeTop);
+}
+
+TEST_F(PreferencesViewTest, SliderEndsAssignAndShowTheRangeLimits)
+{
+    const struct {
+        const char *name;
+        TuningCard *card;
+        QString initialText;
+        QString lowText;
+        QString highText;
+        std::function<double()> stored;
+        double low;
+        double high;
+    } cases[] = {
+        {"sensitivity", view->sensitivityCard(), QStringLiteral("2.2\u00d7"), QStringLiteral("0.5\u00d7"),
+         QStringLiteral("4.0\u00d7"), [this] { return double(analyzer.sensitivity.get()); }, 0.5, 4.0},
+        {"bar count", view->barCountCard(), "80", "10", "200", [this] { return double(store.barCount.get()); }, 10,
+         200},
+        {"line thickness", view->lineThicknessCard(), "0.1", "0.1", "3.0",
+         [this] { return store.lineThickness.get(); }, 0.05, 3.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TuningRow *row = c.card->row();
+        EXPECT_EQ(row->valueText(), c.initialText);
+
+        row->slider()->triggerAction(QAbstractSlider::SliderToMinimum);
+        settle();
+        EXPECT_DOUBLE_EQ(c.stored(), c.low);
+        EXPECT_EQ(row->valueText(), c.lowText);
+
+        row->slider()->triggerAction(QAbstractSlider::SliderToMaximum);
+        settle();
+        EXPECT_DOUBLE_EQ(c.stored(), c.high);
+        EXPECT_EQ(row->valueText(), c.highText);
+    }
+}
+
+TEST_F(PreferencesViewTest, EveryBarCountOnTheWayReachesTheStore)
+{
+    std::vector<int> assigned;
+    Subscription record = store.barCount.subscribe([&](int count) { assigned.push_back(count); });
+    assigned.clear();
+
+    // A fast drag: the knob jumps 40 steps at once, then 20 back.
+    QSlider *slider = view->barCountCard()->row()->slider();
+    slider->setSliderDown(true);
+    slider->setSliderPosition(slider->value() + 40);
+    slider->setSliderPosition(slider->value() - 20);
+    slider->setSliderDown(false);
+    settle();
+
+    std::vector<int> expected;
+    for (int count = 81; count <= 120; ++count)
+        expected.push_back(count);
+    for (int count = 119; count >= 100; --count)
+        expected.push_back(count);
+    EXPECT_EQ(assigned, expected);
+    EXPECT_EQ(settings.read(QStringLiteral("sl_barCount")).toInt(), 100);
+    EXPECT_EQ(view->barCountCard()->row()->valueText(), QStringLiteral("100"));
+}
+
+TEST_F(PreferencesViewTest, ValueTextTellsAStoredValueOutsideTheSliderRange)
+{
+    store.barCount = 500;
+    store.lineThickness = 5.0;
+    settle();
+    EXPECT_EQ(view->barCountCard()->row()->valueText(), QStringLiteral("500"));
+    EXPECT_EQ(view->barCountCard()->row()->slider()->value(), view->barCountCard()->row()->slider()->maximum());
+    EXPECT_EQ(view->lineThicknessCard()->row()->valueText(), QStringLiteral("5.0"));
+}
+
+TEST_F(PreferencesViewTest, AutoHueGreysAndDisablesTheSwatchesAndKeepsTheChoice)
+{
+    ColorThemeCard *theme = view->colorThemeCard();
+    const std::vector<PresetSwatch *> &swatches = theme->swatches();
+    ASSERT_EQ(swatches.size(), 8u);
+    click(swatches[3]);
+    settle();
+    EXPECT_EQ(store.selectedIndex.get(), 3);
+    EXPECT_EQ(chosenSwatches(), std::vector<int>{3});
+
+    click(theme->autoHueSwitch()->toggle());
+    EXPECT_TRUE(store.autoHue.get());
+    settle();
+    EXPECT_TRUE(chosenSwatches().empty());
+    for (PresetSwatch *swatch : swatches)
+        EXPECT_FALSE(swatch->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(theme->gridOpacity(), ColorThemeCard::autoHueOpacity); }, 2000));
+
+    click(swatches[5]);
+    EXPECT_EQ(store.selectedIndex.get(), 3);
+
+    store.autoHue = false;
+    settle();
+    EXPECT_FALSE(theme->autoHueSwitch()->isOn());
+    EXPECT_EQ(chosenSwatches(), std::vector<int>{3});
+    for (PresetSwatch *swatch : swatches)
+        EXPECT_TRUE(swatch->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(theme->gridOpacity(), 1.0); }, 2000));
+}
+
+TEST_F(PreferencesViewTest, ASelectedIndexOutsideThePresetsMarksNoSwatch)
+{
+    store.selectedIndex = 42;
+    settle();
+    EXPECT_TRUE(chosenSwatches().empty());
+}
+
+TEST_F(PreferencesViewTest, BadgeAndPermissionWarningFollowTheAnalyzer)
+{
+    StatusBadge *badge = view->statusBadge();
+    QWidget *warning = view->audioSourceCard()->permissionWarning();
+    EXPECT_EQ(badge->text(), QStringLiteral("Off"));
+    EXPECT_FALSE(warning->isHidden());
+
+    analyzer.isRunning = true;
+    settle();
+    EXPECT_EQ(badge->text(), QStringLiteral("Live"));
+    EXPECT_TRUE(warning->isHidden());
+
+    analyzer.isRunning = false;
+    settle();
+    EXPECT_EQ(badge->text(), QStringLiteral("Off"));
+    EXPECT_FALSE(warning->isHidden());
+}
+
+TEST_F(PreferencesViewTest, SwitchesAssignTheStoreAndShowItsValue)
+{
+    SwitchRow *fullBar = view->visualizerCard()->fullBarSwitch();
+    click(fullBar->toggle());
+    EXPECT_TRUE(store.fullBar.get());
+    EXPECT_TRUE(settings.read(QStringLiteral("sl_fullBar")).toBool());
+
+    // A click on the row's title flips it as well.
+    click(fullBar, QPoint(40, fullBar->height() / 2));
+    EXPECT_FALSE(store.fullBar.get());
+
+    store.fullBar = true;
+    settle();
+    EXPECT_TRUE(fullBar->isOn());
+}
+
+TEST_F(PreferencesViewTest, LaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    const QString entry = autostart.filePath(QStringLiteral("sonolume.desktop"));
+    SwitchRow *launch = view->systemCard()->launchAtLoginSwitch();
+    EXPECT_FALSE(launch->isOn());
+
+    click(launch->toggle());
+    ASSERT_TRUE(QFile::exists(entry));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\nExec=\"/opt/Sonolume Test/sonolume\"\n"));
+
+    // A view made now reads the registration once, at construction.
+    EXPECT_TRUE(makeView()->systemCard()->launchAtLoginSwitch()->isOn());
+
+    click(launch->toggle());
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(launch->isOn());
+}
+
+TEST_F(PreferencesViewTest, SensitivitySliderMovesOnlyTheAnalyzer)
+{
+    QSlider *slider = view->sensitivityCard()->row()->slider();
+    slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_FLOAT_EQ(analyzer.sensitivity.get(), 2.3f);
+    EXPECT_FLOAT_EQ(analyzer._sens.load(), 2.3f);
+
+    analyzer.sensitivity = 1.0f;
+    settle();
+    EXPECT_EQ(view->sensitivityCard()->row()->valueText(), QStringLiteral("1.0\u00d7"));
+}
+
+// Capture starts go to a sound server that does not exist, so every start
+// fails at once and says so with the source's own error line: that line tells
+// which source was started, and when.
+class SourceSwitchTest : public PreferencesViewTest {
+protected:
+    QByteArray savedServer = qgetenv("PULSE_SERVER");
+    bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+    std::ostringstream output;
+    std::streambuf *savedOutput = nullptr;
+    QElapsedTimer clock;
+    std::vector<qint64> startFailures;
+
+    void SetUp() override
+    {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/sonolume-test/native");
+        savedOutput = std::cout.rdbuf(output.rdbuf());
+        QObject::connect(&analyzer, &RealtimeAnalyzer::startFailed, [this] { startFailures.push_back(clock.elapsed()); });
+        clock.start();
+    }
+    void TearDown() override
+    {
+        std::cout.rdbuf(savedOutput);
+        if (hadServer)
+            qputenv("PULSE_SERVER", savedServer);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+    bool stopped() const { return !analyzer.isRunning.get(); }
+};
+
+constexpr char systemAudioError[] = "[Sonolume] ScreenCaptureKit error: ";
+constexpr char microphoneError[] = "[Sonolume] AVAudioEngine mic error: ";
+
+TEST_F(SourceSwitchTest, WhileRunningStopsThenStartsTheNewSourceAfterTheDelay)
+{
+    analyzer.isRunning = true;
+    clock.restart();
+    pickSource(AudioSource::microphone);
+    EXPECT_EQ(store.audioSource.get(), AudioSource::microphone);
+    EXPECT_EQ(settings.read(QStringLiteral("sl_audioSource")).toString(), QStringLiteral("microphone"));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !startFailures.empty(); }, 5000));
+    EXPECT_GE(startFailures.front(), PreferencesView::sourceSwitchDelay.count());
+    EXPECT_NE(output.str().find(microphoneError), std::string::npos) << output.str();
+    QTest::qWait(400);
+    EXPECT_EQ(startFailures.size(), 1u);
+}
+
+TEST_F(SourceSwitchTest, WhileStoppedOnlyStoresTheSource)
+{
+    pickSource(AudioSource::microphone);
+    EXPECT_EQ(store.audioSource.get(), AudioSource::microphone);
+    QTest::qWait(700);
+    EXPECT_TRUE(startFailures.empty());
+    EXPECT_TRUE(output.str().empty()) << output.str();
+    EXPECT_EQ(view->statusBadge()->text(), QStringLiteral("Off"));
+}
+
+TEST_F(SourceSwitchTest, ASecondSwitchBeforeTheRestartStartsOnlyTheNewestSource)
+{
+    for (bool afterTheStopLanded : {false, true}) {
+        SCOPED_TRACE(afterTheStopLanded ? "after the stop landed" : "before the stop landed");
+        store.audioSource = AudioSource::systemAudio;
+        settle();
+        output.str({});
+        startFailures.clear();
+
+        analyzer.isRunning = true;
+        pickSource(AudioSource::microphone);
+        if (afterTheStopLanded) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stopped(); }, 2000));
+        }
+        pickSource(AudioSource::systemAudio);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !startFailures.empty(); }, 5000));
+        QTest::qWait(500);
+        EXPECT_EQ(startFailures.size(), 1u);
+        EXPECT_NE(output.str().find(systemAudioError), std::string::npos) << output.str();
+        EXPECT_EQ(output.str().find(microphoneError), std::string::npos) << output.str();
+    }
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "audio/realtimeanalyzer.h"
+#include "preferences/preferencesview.h"
+#include "preferences/preferenceswindow.h"
+#include "settings/colormanager.h"
+
+#include "tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+TEST(PreferencesWindowTest, FixedTitledWindowThatOnlyHidesWhenClosed)
+{
+    TempSettings settings;
+    QTemporaryDir autostart;
+    ColorManager store(settings.path());
+    RealtimeAnalyzer analyzer;
+    PreferencesWindow window(analyzer, store, LaunchAtLogin(autostart.path(), QStringLiteral("/usr/bin/sonolume")));
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Sonolume Preferences"));
+    EXPECT_EQ(window.size(), QSize(420, 520));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(window.geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.view()->width(), PreferencesView::viewWidth);
+
+    QPointer<PreferencesView> view = window.view();
+    window.move(window.pos() + QPoint(30, 20));
+    const QPoint movedTo = window.pos();
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_FALSE(view.isNull());
+
+    window.present();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.view(), view.data());
+    EXPECT_EQ(window.pos(), movedTo);
+}
+
+} // namespace
