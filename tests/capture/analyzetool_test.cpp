@@ -81,6 +81,11 @@ struct UnreachableCase {
     const char *line;
 };
 
+void PrintTo(const UnreachableCase &unreachable, std::ostream *out)
+{
+    *out << unreachable.source;
+}
+
 class LiveAnalyzeToolUnreachable : public ::testing::TestWithParam<UnreachableCase> {};
 
 TEST_P(LiveAnalyzeToolUnreachable, PrintsTheErrorLineAndExitsOne)

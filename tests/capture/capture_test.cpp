@@ -200,6 +200,12 @@ struct FailureCase {
     const char *prefix;
 };
 
+// Readable test names in ctest, instead of the bytes of the struct.
+void PrintTo(const FailureCase &failure, std::ostream *out)
+{
+    *out << audio_source::rawValue(failure.source).toStdString();
+}
+
 class LiveCaptureFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(LiveCaptureFailure, UnreachableServerPrintsOneLineAndStaysStopped)
