@@ -1,0 +1,52 @@
+#include "touchbar/frameclock.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double fallbackRate = 60.0;
+
+} // namespace
+
+FrameClock::FrameClock(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &FrameClock::fire);
+    m_elapsed.start();
+    scheduleNext();
+}
+
+void FrameClock::setRate(double framesPerSecond)
+{
+    const double rate = std::isfinite(framesPerSecond) && framesPerSecond >= 1.0 && framesPerSecond <= 1000.0
+        ? framesPerSecond
+        : fallbackRate;
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    m_startNs = m_elapsed.nsecsElapsed();
+    m_frames = 0;
+    scheduleNext();
+}
+
+void FrameClock::fire()
+{
+    ++m_frames;
+    Q_EMIT frame();
+    scheduleNext();
+}
+
+void FrameClock::scheduleNext()
+{
+    const qint64 now = m_elapsed.nsecsElapsed();
+    qint64 deadline = m_startNs + qint64(double(m_frames + 1) * 1e9 / m_rate);
+    if (deadline < now) {
+        // Fell behind (a busy main thread, a suspended machine): start counting
+        // afresh rather than firing a burst of frames to catch up.
+        m_startNs = now;
+        m_frames = 0;
+        deadline = now + qint64(1e9 / m_rate);
+    }
+    m_timer.start(int((deadline - now + 999'999) / 1'000'000));
+}

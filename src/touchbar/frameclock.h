@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// Ticks at a display's refresh rate. Deadlines are counted from the start,
+// so 60 Hz means exactly 60 ticks a second on average even though a timer
+// only fires on whole milliseconds.
+class FrameClock : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FrameClock(QObject *parent = nullptr);
+
+    // Frames per second; a rate that is not a sensible number falls back to 60.
+    void setRate(double framesPerSecond);
+    double rate() const { return m_rate; }
+
+Q_SIGNALS:
+    void frame();
+
+private:
+    void fire();
+    void scheduleNext();
+
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+    double m_rate = 60.0;
+    qint64 m_frames = 0;
+    qint64 m_startNs = 0;
+};

@@ -1,0 +1,80 @@
+#include "touchbar/sceneview.h"
+
+#include "scenes/scene.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <chrono>
+
+namespace {
+
+double secondsNow()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+SceneView::SceneView(QSize sizeInPoints, QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(sizeInPoints);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    connect(&m_clock, &FrameClock::frame, this, &SceneView::advanceFrame);
+    followScreen();
+}
+
+void SceneView::presentScene(std::shared_ptr<Scene> scene)
+{
+    m_scene = std::move(scene);
+    if (m_scene)
+        m_scene->present();
+    update();
+}
+
+void SceneView::advanceFrame()
+{
+    if (!m_scene)
+        return;
+    m_scene->update(secondsNow());
+    if (isVisible())
+        update();
+}
+
+void SceneView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!m_scene) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_frame.isNull() || m_frameRatio != ratio || m_frameSize != m_scene->size()) {
+        m_frame = SceneRenderer::makeTarget(m_scene->size(), ratio);
+        m_frameRatio = ratio;
+        m_frameSize = m_scene->size();
+    }
+    m_renderer.render(*m_scene, m_frame);
+    painter.drawImage(rect(), m_frame);
+}
+
+void SceneView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followScreen();
+}
+
+void SceneView::followScreen()
+{
+    // The window exists only once the view sits in a shown window.
+    if (QWindow *window = this->window()->windowHandle()) {
+        connect(window, &QWindow::screenChanged, this, &SceneView::followScreen, Qt::UniqueConnection);
+        if (QScreen *screen = window->screen())
+            m_clock.setRate(screen->refreshRate());
+    } else if (QScreen *screen = this->screen()) {
+        m_clock.setRate(screen->refreshRate());
+    }
+}

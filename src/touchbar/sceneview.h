@@ -1,0 +1,44 @@
+#pragma once
+
+#include "scenes/scenerenderer.h"
+#include "touchbar/frameclock.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+class Scene;
+
+// The drawing view: presents one scene, runs its per-frame step once per
+// displayed frame at the screen's refresh rate, and paints it at the
+// screen's device pixel ratio. It keeps ticking while hidden, so a style's
+// motion carries on, but only paints what can be seen.
+class SceneView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SceneView(QSize sizeInPoints, QWidget *parent = nullptr);
+
+    // The view shares the scene with whoever made it.
+    void presentScene(std::shared_ptr<Scene> scene);
+    Scene *scene() const { return m_scene.get(); }
+    const FrameClock &frameClock() const { return m_clock; }
+
+    // One frame: the scene's update with the current time, then a repaint.
+    void advanceFrame();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void followScreen();
+
+    std::shared_ptr<Scene> m_scene;
+    FrameClock m_clock;
+    SceneRenderer m_renderer;
+    QImage m_frame; // made again only when the size or the pixel ratio changes
+    QSizeF m_frameSize;
+    qreal m_frameRatio = 0.0;
+};

@@ -1,0 +1,248 @@
+#include "audio/realtimeanalyzer.h"
+#include "scenes/huecycle.h"
+#include "scenes/linewavescene.h"
+#include "scenes/visualizerscene.h"
+#include "settings/colormanager.h"
+#include "touchbar/sceneview.h"
+#include "touchbar/stripwindow.h"
+#include "touchbar/touchbarwindowcontroller.h"
+
+#include "tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Runs the main loop until queued deliveries are handled.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void waitFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    TempSettings settings;
+    std::unique_ptr<ColorManager> store;
+    RealtimeAnalyzer analyzer;
+    std::unique_ptr<TouchBarWindowController> controller;
+
+    void start(std::function<void(ColorManager &)> configure = {})
+    {
+        store = std::make_unique<ColorManager>(settings.path());
+        if (configure)
+            configure(*store);
+        controller = std::make_unique<TouchBarWindowController>(analyzer, *store);
+        settle();
+    }
+    void TearDown() override
+    {
+        if (controller)
+            controller->hide();
+    }
+    SceneView *view() const
+    {
+        CustomTouchBarItem *item = controller->touchBar()->itemForIdentifier(TouchBarWindowController::visualizerID);
+        return item ? qobject_cast<SceneView *>(item->view()) : nullptr;
+    }
+};
+
+TEST_F(ControllerTest, OnlyTheVisualizerIdentifierMakesAnItem)
+{
+    start();
+    for (const char *identifier : {"com.sonolume.tray", "", "com.sonolume.visualizer2"}) {
+        EXPECT_EQ(controller->makeItemForIdentifier(*controller->touchBar(), QLatin1String(identifier)), nullptr);
+        EXPECT_EQ(controller->scene(), nullptr) << identifier;
+    }
+}
+
+TEST_F(ControllerTest, TheViewAndSceneAreAsWideAsThePresentation)
+{
+    for (const auto &[full, width] : {std::pair{false, 685}, std::pair{true, 1085}}) {
+        start([full](ColorManager &s) { s.fullBar = full; });
+        controller->show();
+        ASSERT_NE(controller->scene(), nullptr);
+        EXPECT_EQ(controller->scene()->size(), QSizeF(width, 30));
+        EXPECT_EQ(view()->size(), QSize(width, 30));
+        EXPECT_EQ(controller->scene()->backgroundColor, QColor(Qt::black));
+        controller->hide();
+    }
+}
+
+TEST_F(ControllerTest, BandModesSetTheAnalyzerBeforeTheSceneExists)
+{
+    start([](ColorManager &s) {
+        s.visualizerMode = VisualizerMode::bars;
+        s.barCount = 80;
+    });
+    bool sceneExistedAtZeroing = true;
+    std::vector<float> zeros;
+    Subscription sub = analyzer.spectrumData.subscribe([&](const std::vector<float> &bands) {
+        zeros = bands;
+        sceneExistedAtZeroing = controller->scene() != nullptr;
+    });
+    controller->show();
+    EXPECT_EQ(analyzer._bandCount.load(), 80);
+    EXPECT_EQ(zeros, std::vector<float>(80, 0.0f));
+    EXPECT_FALSE(sceneExistedAtZeroing);
+    EXPECT_NE(dynamic_cast<VisualizerScene *>(controller->scene()), nullptr);
+}
+
+TEST_F(ControllerTest, WaveformModesLeaveTheAnalyzerAlone)
+{
+    start([](ColorManager &s) { s.lineThickness = 0.6; });
+    analyzer._bandCount = 33;
+    analyzer.spectrumData = std::vector<float>(33, 0.5f);
+    controller->show();
+    auto *line = dynamic_cast<LineWaveScene *>(controller->scene());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(analyzer._bandCount.load(), 33);
+    EXPECT_EQ(analyzer.spectrumData.get(), std::vector<float>(33, 0.5f));
+
+    // A bar count change reaches only the analyzer; the scene stays.
+    store->barCount = 120;
+    settle();
+    EXPECT_EQ(controller->scene(), line);
+    EXPECT_EQ(analyzer._bandCount.load(), 120);
+    EXPECT_EQ(analyzer.spectrumData.get(), std::vector<float>(120, 0.0f));
+}
+
+TEST_F(ControllerTest, AModeChangeWhileHiddenWaitsForTheNextShow)
+{
+    start();
+    store->visualizerMode = VisualizerMode::bars;
+    settle();
+    EXPECT_EQ(controller->scene(), nullptr);
+    controller->show();
+    EXPECT_NE(dynamic_cast<VisualizerScene *>(controller->scene()), nullptr);
+}
+
+TEST_F(ControllerTest, AssigningTheSameModeStillRebuilds)
+{
+    start();
+    controller->show();
+    const QPointer<SceneView> oldView = view();
+    ASSERT_FALSE(oldView.isNull());
+    store->visualizerMode = store->visualizerMode.get();
+    settle();
+    EXPECT_TRUE(oldView.isNull()) << "the old bar, item and view are gone";
+    ASSERT_NE(controller->scene(), nullptr);
+    EXPECT_TRUE(StripWindow::instance().isVisible());
+    EXPECT_TRUE(controller->isShowing());
+}
+
+TEST_F(ControllerTest, DataReachesTheSceneOneTurnLater)
+{
+    start([](ColorManager &s) { s.visualizerMode = VisualizerMode::bars; s.barCount = 10; });
+    controller->show();
+    auto *bars = dynamic_cast<VisualizerScene *>(controller->scene());
+    ASSERT_NE(bars, nullptr);
+    settle();
+    analyzer.spectrumData = std::vector<float>(10, 0.75f);
+    EXPECT_NE(bars->target(), std::vector<float>(10, 0.75f)) << "delivery is deferred";
+    settle();
+    EXPECT_EQ(bars->target(), std::vector<float>(10, 0.75f));
+}
+
+TEST_F(ControllerTest, APresetSelectionRecolours)
+{
+    start();
+    controller->show();
+    settle();
+    store->select(2);
+    settle();
+    EXPECT_EQ(controller->scene()->colors(), store->currentColors());
+}
+
+TEST_F(ControllerTest, AutoHueColoursNewScenesAndStepsEvery350Milliseconds)
+{
+    start([](ColorManager &s) { s.autoHue = true; });
+    EXPECT_TRUE(controller->hueCycleRunning());
+    controller->show();
+    const ColorList hueZero{QColor::fromRgbF(0.75f, 0, 0), QColor::fromRgbF(0, 1, 0), QColor::fromRgbF(0.1f, 0.1f, 1)};
+    ASSERT_EQ(controller->scene()->colors().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QColor c = controller->scene()->colors()[i];
+        EXPECT_NEAR(c.redF(), hueZero[i].redF(), 1e-3);
+        EXPECT_NEAR(c.greenF(), hueZero[i].greenF(), 1e-3);
+        EXPECT_NEAR(c.blueF(), hueZero[i].blueF(), 1e-3);
+    }
+    EXPECT_EQ(controller->currentHue(), 0.0);
+
+    waitFor(800); // two steps, not three
+    EXPECT_NEAR(controller->currentHue(), 0.03, 1e-9);
+    EXPECT_EQ(controller->scene()->colors(), hue_cycle::colors(controller->currentHue()));
+
+    store->autoHue = false;
+    settle();
+    EXPECT_FALSE(controller->hueCycleRunning());
+    const double stopped = controller->currentHue();
+    waitFor(400);
+    EXPECT_EQ(controller->currentHue(), stopped);
+}
+
+TEST_F(ControllerTest, TheCloseBoxComesWithTheNormalPresentationOnly)
+{
+    start();
+    controller->show();
+    StripWindow &strip = StripWindow::instance();
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_TRUE(strip.closeBoxShown());
+    EXPECT_EQ(strip.placement(), StripWindow::Placement::normal);
+    EXPECT_EQ(strip.systemTrayItemIdentifier(), "com.sonolume.tray");
+
+    store->fullBar = true; // a rebuild presents again, now in full
+    settle();
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_FALSE(strip.closeBoxShown());
+    EXPECT_EQ(strip.placement(), StripWindow::Placement::full);
+    EXPECT_TRUE(strip.systemTrayItemIdentifier().isEmpty());
+    EXPECT_EQ(controller->scene()->size().width(), 1085);
+
+    controller->hide();
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_NE(controller->scene(), nullptr) << "hiding keeps the scene";
+}
+
+TEST_F(ControllerTest, TheStripSitsAtTheBottomCentreWithoutTakingFocus)
+{
+    start();
+    controller->show();
+    StripWindow &strip = StripWindow::instance();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = strip.geometry();
+    EXPECT_EQ(frame.height(), 30);
+    EXPECT_EQ(frame.bottom(), area.bottom());
+    EXPECT_NEAR(frame.center().x(), area.center().x(), 1);
+    EXPECT_TRUE(strip.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(strip.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(strip.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(strip.isActiveWindow());
+}
+
+TEST_F(ControllerTest, TheViewTicksWhileHidden)
+{
+    start([](ColorManager &s) { s.visualizerMode = VisualizerMode::bars; s.barCount = 4; });
+    controller->show();
+    auto *bars = dynamic_cast<VisualizerScene *>(controller->scene());
+    ASSERT_NE(bars, nullptr);
+    controller->hide();
+    analyzer.spectrumData = std::vector<float>(4, 1.0f);
+    waitFor(200);
+    EXPECT_GT(bars->smoothed()[0], 0.9f) << "the smoothing advanced with the frame clock";
+}
+
+} // namespace
