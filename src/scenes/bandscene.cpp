@@ -3,6 +3,7 @@
 #include "scenes/smoothing.h"
 
 #include <algorithm>
+#include <cmath>
 
 BandScene::BandScene(int bandCount, float riseAlpha, float fallAlpha)
     : riseAlpha(riseAlpha), fallAlpha(fallAlpha), m_bandCount(bandCount)
@@ -24,10 +25,17 @@ void BandScene::resetBands()
     m_smoothed.assign(std::size_t(m_bandCount), 0.0f);
 }
 
+void receiveBands(std::span<float> target, std::span<const float> bands)
+{
+    const std::size_t count = std::min(bands.size(), target.size());
+    std::transform(bands.begin(), bands.begin() + std::ptrdiff_t(count), target.begin(), [](float value) {
+        return std::isfinite(value) ? std::clamp(value, -bandValueLimit, bandValueLimit) : 0.0f;
+    });
+}
+
 void BandScene::updateWith(const std::vector<float> &bands)
 {
-    const std::size_t count = std::min(bands.size(), m_target.size());
-    std::copy_n(bands.begin(), count, m_target.begin());
+    receiveBands(m_target, bands);
 }
 
 void BandScene::smoothBands()

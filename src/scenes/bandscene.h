@@ -2,7 +2,18 @@
 
 #include "scenes/scene.h"
 
+#include <span>
 #include <vector>
+
+// Band values far beyond the analysis's 0..1 are held to this size: larger
+// ones would reach the drawing as coordinates no pixel index can hold.
+inline constexpr float bandValueLimit = 1000.0f;
+
+// Copies the first min(bands.size(), target.size()) values into target;
+// later targets keep their values. A value that is not a number or is
+// infinite arrives as 0, since once smoothed it would never leave the
+// display again; the others are held within +-bandValueLimit.
+void receiveBands(std::span<float> target, std::span<const float> bands);
 
 // The contract of the styles driven by the band spectrum: bandCount bands,
 // target holding the latest values received and smoothed the displayed
@@ -15,8 +26,7 @@ public:
     // (also for an equal value: each scene decides what a repeat does).
     void setBandCount(int count) override;
 
-    // Copies the first min(bands.size(), bandCount) values into target;
-    // later targets keep their values. Nothing is drawn here.
+    // Takes the bands into target (receiveBands). Nothing is drawn here.
     void updateWith(const std::vector<float> &bands) override;
 
     const std::vector<float> &target() const { return m_target; }

@@ -167,9 +167,9 @@ std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
 
     // Shapes drawn right after this one along the same path (glow layers)
     // join its pass, as long as they paint no fill that would come between.
-    std::array<StrokeLayer, maxStrokeLayers> layers{strokeLayerOf(first)};
+    std::array<StrokeLayer, StrokeRasterizer::maxLayers> layers{strokeLayerOf(first)};
     std::size_t count = 1;
-    while (count < maxStrokeLayers && index + count < m_order.size()) {
+    while (count < StrokeRasterizer::maxLayers && index + count < m_order.size()) {
         const Node &next = *m_order[index + count];
         if (next.kind() != Node::Kind::shape)
             break;

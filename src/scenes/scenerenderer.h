@@ -27,8 +27,6 @@ public:
     void render(const Scene &scene, QImage &target);
 
 private:
-    static constexpr std::size_t maxStrokeLayers = 8;
-
     void drawSprite(QPainter &painter, const SpriteNode &sprite);
     void fillShape(QPainter &painter, const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share

@@ -49,8 +49,3 @@ QVector4D Shader::colorAt(QPointF texCoord) const
     }
     return {};
 }
-
-QRgb Shader::rampAt(double coordinate) const
-{
-    return m_samples[std::size_t(std::clamp(int(coordinate * rampSize), 0, rampSize - 1))];
-}

@@ -54,7 +54,11 @@ public:
     // like a texture).
     const QImage &ramp() const { return m_ramp; }
     // The ramp sample for a coordinate along the axis (clamped to 0..1).
-    QRgb rampAt(double coordinate) const;
+    QRgb rampAt(double coordinate) const
+    {
+        const double step = coordinate * rampSize;
+        return m_samples[step <= 0 ? 0 : step >= rampSize - 1 ? rampSize - 1 : std::size_t(step)];
+    }
 
 private:
     ShaderProgram m_program;

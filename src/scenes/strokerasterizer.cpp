@@ -1,7 +1,9 @@
 #include "scenes/strokerasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 void StrokeRasterizer::prepare(int width, int height, float reach)
 {
@@ -9,9 +11,11 @@ void StrokeRasterizer::prepare(int width, int height, float reach)
         m_width = width;
         m_height = height;
         m_reach = reach;
-        m_distance2.assign(std::size_t(width) * std::size_t(height), reach * reach);
-        m_spanTop.assign(std::size_t(width), height);
-        m_spanBottom.assign(std::size_t(width), 0);
+        m_stride = (width + 3) / 4 * 4;
+        m_tilesPerRow = (width + tileWidth - 1) / tileWidth;
+        m_distance2.assign(std::size_t(m_stride) * std::size_t(height), reach * reach);
+        m_spanLeft.assign(std::size_t(m_tilesPerRow) * std::size_t(height), width);
+        m_spanRight.assign(std::size_t(m_tilesPerRow) * std::size_t(height), 0);
     }
 }
 
@@ -44,118 +48,180 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
     composite(target, QRectF(mapping.map(bounds.topLeft()), mapping.map(bounds.bottomRight())).normalized(), layers);
 }
 
+namespace {
+
+// Four columns of a row at once, through the compiler's portable vector
+// types: the distance pass is the hot loop of every waveform style. Rows
+// are contiguous in memory, as in the image, so both passes stream.
+using Float4 = float __attribute__((vector_size(16)));
+constexpr int lanes = 4;
+
+} // namespace
+
 void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
 {
     const auto ax = float(a.x()), ay = float(a.y());
     const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
     const float length2 = dx * dx + dy * dy;
+    const float inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
     const float reach = m_reach;
-    const float reach2 = reach * reach;
+    // Square ends leave what lies beyond the path's first or last point uncovered.
+    const float lowest = buttStart ? 0.0f : -HUGE_VALF;
+    const float highest = buttEnd ? 1.0f : HUGE_VALF;
+    const Float4 columnCentres = {0.5f, 1.5f, 2.5f, 3.5f};
 
-    const int firstColumn = std::max(0, int(std::floor(std::min(ax, ax + dx) - reach)));
-    const int lastColumn = std::min(m_width - 1, int(std::ceil(std::max(ax, ax + dx) + reach)));
-    for (int x = firstColumn; x <= lastColumn; ++x) {
-        const float cx = float(x) + 0.5f;
-        // The part of the segment within reach of this column bounds the rows to visit.
+    const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
+    const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const float cy = float(y) + 0.5f;
+        // The part of the segment within reach of this row bounds the columns to visit.
         float t0 = 0.0f, t1 = 1.0f;
-        if (std::abs(dx) > 1e-6f) {
-            t0 = std::clamp((cx - reach - ax) / dx, 0.0f, 1.0f);
-            t1 = std::clamp((cx + reach - ax) / dx, 0.0f, 1.0f);
+        if (std::abs(dy) > 1e-6f) {
+            t0 = std::clamp((cy - reach - ay) / dy, 0.0f, 1.0f);
+            t1 = std::clamp((cy + reach - ay) / dy, 0.0f, 1.0f);
             if (t0 > t1)
                 std::swap(t0, t1);
-        } else if (std::abs(cx - ax) >= reach) {
+        } else if (std::abs(cy - ay) >= reach) {
             continue;
         }
-        const float y0 = ay + t0 * dy, y1 = ay + t1 * dy;
-        const int firstRow = std::max(0, int(std::ceil(std::min(y0, y1) - reach - 0.5f)));
-        const int lastRow = std::min(m_height - 1, int(std::floor(std::max(y0, y1) + reach - 0.5f)));
-        if (firstRow > lastRow)
+        const float x0 = ax + t0 * dx, x1 = ax + t1 * dx;
+        const int firstColumn = std::max(0, int(std::ceil(std::min(x0, x1) - reach - 0.5f))) / lanes * lanes;
+        const int endColumn = std::min(m_width, int(std::floor(std::max(x0, x1) + reach - 0.5f)) + 1);
+        if (firstColumn >= endColumn)
             continue;
+        // Whole vectors: the columns up to the end of the last one get true distances too.
+        const int endOfVectors = (endColumn + lanes - 1) / lanes * lanes;
 
-        float *column = m_distance2.data() + std::size_t(x) * std::size_t(m_height);
-        const float px = cx - ax;
-        for (int y = firstRow; y <= lastRow; ++y) {
-            const float py = float(y) + 0.5f - ay;
-            float t = length2 > 0.0f ? (px * dx + py * dy) / length2 : 0.0f;
-            if ((buttStart && t < 0.0f) || (buttEnd && t > 1.0f))
-                continue;
-            t = std::clamp(t, 0.0f, 1.0f);
-            const float ex = px - t * dx, ey = py - t * dy;
-            column[y] = std::min(column[y], std::min(ex * ex + ey * ey, reach2));
+        float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
+        const float py = cy - ay;
+        for (int x = firstColumn; x < endOfVectors; x += lanes) {
+            const Float4 px = columnCentres + (float(x) - ax);
+            const Float4 t = (px * dx + py * dy) * inverseLength2;
+            const Float4 u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            const Float4 ex = px - u * dx, ey = py - u * dy;
+            Float4 d2 = ex * ex + ey * ey;
+            d2 = (t < lowest) | (t > highest) ? HUGE_VALF : d2;
+            Float4 kept;
+            std::memcpy(&kept, row + x, sizeof kept);
+            kept = d2 < kept ? d2 : kept;
+            std::memcpy(row + x, &kept, sizeof kept);
         }
-        m_spanTop[std::size_t(x)] = std::min(m_spanTop[std::size_t(x)], firstRow);
-        m_spanBottom[std::size_t(x)] = std::max(m_spanBottom[std::size_t(x)], lastRow + 1);
+        markTouched(y, firstColumn, std::min(endOfVectors, m_width));
+    }
+}
+
+void StrokeRasterizer::markTouched(int row, int begin, int end)
+{
+    const std::size_t rowTiles = std::size_t(row) * std::size_t(m_tilesPerRow);
+    for (int tile = begin / tileWidth; tile <= (end - 1) / tileWidth; ++tile) {
+        int &left = m_spanLeft[rowTiles + std::size_t(tile)];
+        int &right = m_spanRight[rowTiles + std::size_t(tile)];
+        left = std::min(left, std::max(begin, tile * tileWidth));
+        right = std::max(right, std::min(end, (tile + 1) * tileWidth));
     }
 }
 
 namespace {
 
-// The premultiplied colour src, scaled by weight, composited onto dst.
-inline QRgb blend(QRgb dst, QRgb src, float weight, float coverage, BlendMode mode)
-{
-    const float sa = float(qAlpha(src)) * weight, sr = float(qRed(src)) * weight;
-    const float sg = float(qGreen(src)) * weight, sb = float(qBlue(src)) * weight;
-    float da = float(qAlpha(dst)), dr = float(qRed(dst)), dg = float(qGreen(dst)), db = float(qBlue(dst));
-    switch (mode) {
-    case BlendMode::alpha: {
-        const float keep = 1.0f - sa / 255.0f;
-        da = sa + da * keep, dr = sr + dr * keep, dg = sg + dg * keep, db = sb + db * keep;
-        break;
-    }
-    case BlendMode::add:
-        da = std::min(255.0f, da + sa), dr = std::min(255.0f, dr + sr);
-        dg = std::min(255.0f, dg + sg), db = std::min(255.0f, db + sb);
-        break;
-    case BlendMode::replace: {
-        // weight already holds the coverage; the covered part is overwritten.
-        const float keep = 1.0f - coverage;
-        da = sa + da * keep, dr = sr + dr * keep, dg = sg + dg * keep, db = sb + db * keep;
-        break;
-    }
-    }
-    return qRgba(int(dr + 0.5f), int(dg + 0.5f), int(db + 0.5f), int(da + 0.5f));
-}
+// A pixel being composited, as premultiplied floats 0..255.
+struct Pixel {
+    float a, r, g, b;
 
-// The layer's colour at a pixel centre, from the shader's ramp at the
-// pixel's place in the extent (0.5 along an axis where the extent is flat).
-inline QRgb colorAt(const StrokeLayer &layer, const QRectF &extent, float cx, float cy)
+    explicit Pixel(QRgb pixel)
+        : a(float(qAlpha(pixel))), r(float(qRed(pixel))), g(float(qGreen(pixel))), b(float(qBlue(pixel)))
+    {
+    }
+    QRgb rgba() const { return qRgba(int(r + 0.5f), int(g + 0.5f), int(b + 0.5f), int(a + 0.5f)); }
+
+    // src, scaled by weight (alpha times coverage), composited onto this pixel.
+    void blend(const StrokePaint &src, float weight, float coverage, BlendMode mode)
+    {
+        const float sa = src.a * weight, sr = src.r * weight, sg = src.g * weight, sb = src.b * weight;
+        switch (mode) {
+        case BlendMode::alpha:
+            keepAndAdd(1.0f - sa * (1.0f / 255.0f), sa, sr, sg, sb);
+            break;
+        case BlendMode::add:
+            a = std::min(255.0f, a + sa), r = std::min(255.0f, r + sr);
+            g = std::min(255.0f, g + sg), b = std::min(255.0f, b + sb);
+            break;
+        case BlendMode::replace:
+            // The covered part of the pixel is overwritten.
+            keepAndAdd(1.0f - coverage, sa, sr, sg, sb);
+            break;
+        }
+    }
+
+private:
+    void keepAndAdd(float keep, float sa, float sr, float sg, float sb)
+    {
+        a = sa + a * keep, r = sr + r * keep, g = sg + g * keep, b = sb + b * keep;
+    }
+};
+
+// The layer's paint at a pixel centre: its colour, or its shader's ramp at
+// the pixel's place in the extent (0.5 along an axis where the extent is flat).
+inline StrokePaint paintAt(const StrokeLayer &layer, const QRectF &extent, float cx, float cy)
 {
     if (!layer.shader)
-        return layer.color;
+        return StrokePaint::of(layer.color);
     if (layer.shader->axis() == Shader::Axis::x)
-        return layer.shader->rampAt(extent.width() > 0 ? (cx - extent.left()) / extent.width() : 0.5);
-    return layer.shader->rampAt(extent.height() > 0 ? (extent.bottom() - cy) / extent.height() : 0.5);
+        return StrokePaint::of(layer.shader->rampAt(extent.width() > 0 ? (cx - extent.left()) / extent.width() : 0.5));
+    return StrokePaint::of(layer.shader->rampAt(extent.height() > 0 ? (extent.bottom() - cy) / extent.height() : 0.5));
+}
+
+bool paintVariesAlongRow(const StrokeLayer &layer)
+{
+    return layer.shader && layer.shader->axis() == Shader::Axis::x;
 }
 
 } // namespace
 
 void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers)
 {
+    // StrokePaints that change along a row are looked up once per column, not per pixel.
+    const std::size_t layerCount = layers.size();
+    m_columnPaints.resize(std::size_t(m_width) * layerCount);
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        if (paintVariesAlongRow(layers[i])) {
+            for (int x = 0; x < m_width; ++x)
+                m_columnPaints[std::size_t(x) * layerCount + i] = paintAt(layers[i], extent, float(x) + 0.5f, 0.5f);
+        }
+    }
+
     const float reach2 = m_reach * m_reach;
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
-    for (int x = 0; x < m_width; ++x) {
-        int &top = m_spanTop[std::size_t(x)];
-        int &bottom = m_spanBottom[std::size_t(x)];
-        if (top >= bottom)
-            continue;
-        float *column = m_distance2.data() + std::size_t(x) * std::size_t(m_height);
-        const float cx = float(x) + 0.5f;
-        for (int y = top; y < bottom; ++y) {
-            const float d2 = column[y];
-            column[y] = reach2;
-            if (d2 >= reach2)
-                continue;
-            const float d = std::sqrt(d2);
-            QRgb &pixel = reinterpret_cast<QRgb *>(bits + y * bytesPerLine)[x];
-            for (const StrokeLayer &layer : layers) {
-                const float coverage = std::clamp(float(layer.halfWidth) - d + 0.5f, 0.0f, 1.0f);
-                if (coverage > 0.0f)
-                    pixel = blend(pixel, colorAt(layer, extent, cx, float(y) + 0.5f), float(layer.alpha) * coverage,
-                                  coverage, layer.blendMode);
+    std::array<StrokePaint, maxLayers> rowPaints{};
+    for (int y = 0; y < m_height; ++y) {
+        float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
+        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        const float cy = float(y) + 0.5f;
+        for (std::size_t i = 0; i < layerCount; ++i)
+            rowPaints[i] = paintAt(layers[i], extent, 0.5f, cy);
+        const std::size_t rowTiles = std::size_t(y) * std::size_t(m_tilesPerRow);
+        for (std::size_t tile = rowTiles; tile < rowTiles + std::size_t(m_tilesPerRow); ++tile) {
+            int &left = m_spanLeft[tile];
+            int &right = m_spanRight[tile];
+            for (int x = left; x < right; ++x) {
+                const float d2 = row[x];
+                row[x] = reach2;
+                if (d2 >= reach2)
+                    continue;
+                const float d = std::sqrt(d2);
+                const StrokePaint *columnPaints = m_columnPaints.data() + std::size_t(x) * layerCount;
+                Pixel pixel(pixels[x]);
+                for (std::size_t i = 0; i < layerCount; ++i) {
+                    const StrokeLayer &layer = layers[i];
+                    const float coverage = std::clamp(float(layer.halfWidth) - d + 0.5f, 0.0f, 1.0f);
+                    if (coverage > 0.0f)
+                        pixel.blend(paintVariesAlongRow(layer) ? columnPaints[i] : rowPaints[i],
+                                    float(layer.alpha) * coverage, coverage, layer.blendMode);
+                }
+                pixels[x] = pixel.rgba();
             }
+            left = m_width;
+            right = 0;
         }
-        top = m_height;
-        bottom = 0;
     }
 }

@@ -33,6 +33,16 @@ struct StrokeLayer {
     BlendMode blendMode;
 };
 
+// A premultiplied colour as four floats 0..255, ready to blend.
+struct StrokePaint {
+    float a, r, g, b;
+
+    static StrokePaint of(QRgb pixel)
+    {
+        return {float(qAlpha(pixel)), float(qRed(pixel)), float(qGreen(pixel)), float(qBlue(pixel))};
+    }
+};
+
 // Strokes wide anti-aliased lines by coverage instead of polygon stroking,
 // which costs more than a frame for a real waveform (it zig-zags and
 // crosses itself). For every segment only its neighbourhood is visited and
@@ -43,21 +53,30 @@ struct StrokeLayer {
 // path (a glow under a core) share one distance pass.
 class StrokeRasterizer {
 public:
+    static constexpr std::size_t maxLayers = 8;
+
     // target must be Format_ARGB32_Premultiplied. Closed subpaths get a
-    // closing segment; open ones end in caps of the given kind. Layers are
-    // composited in order, each with its own alpha and blend mode.
+    // closing segment; open ones end in caps of the given kind. Up to
+    // maxLayers layers are composited in order, each with its own alpha and
+    // blend mode.
     void stroke(QImage &target, const ScenePath &path, const DeviceMapping &mapping, LineCap cap,
                 std::span<const StrokeLayer> layers);
 
 private:
+    static constexpr int tileWidth = 64; // columns per span record
+
     void prepare(int width, int height, float reach);
     void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
+    void markTouched(int row, int begin, int end);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
 
     int m_width = 0;
     int m_height = 0;
+    int m_stride = 0;                 // floats per row: the width rounded up to whole vectors
+    int m_tilesPerRow = 0;
     float m_reach = 0;                // largest half width + 0.5: no coverage beyond it
-    std::vector<float> m_distance2;   // column-major, squared distance, m_reach² where untouched
-    std::vector<int> m_spanTop;       // per column, the rows [top, bottom) that were touched
-    std::vector<int> m_spanBottom;
+    std::vector<float> m_distance2;   // row-major squared distances, m_reach² where untouched
+    std::vector<int> m_spanLeft;      // per row and tile, the columns [left, right) that were touched
+    std::vector<int> m_spanRight;
+    std::vector<StrokePaint> m_columnPaints; // per column and layer, for paints that vary along a row
 };

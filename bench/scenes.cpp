@@ -1,0 +1,140 @@
+// One frame of each style, update and draw, at the full strip: 1085 x 30
+// points at device pixel ratio 2, that is 2170 x 60 pixels, with data that
+// changes every frame. Reported against a 60 Hz frame (16.7 ms), with the
+// heap allocations made per frame in the steady state.
+
+#include "scenes/linewavescene.h"
+#include "scenes/scenerenderer.h"
+#include "scenes/visualizerscene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+constexpr QSizeF fullStrip(1085, 30);
+constexpr double devicePixelRatio = 2.0;
+constexpr double framePeriod = 1.0 / 60.0;
+constexpr int warmUpFrames = 30;
+
+// A spectrum that sweeps: a moving hump over a floor, different every frame.
+void fillSpectrum(std::vector<float> &bands, int frame)
+{
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const double x = double(i) / double(bands.size());
+        bands[i] = float(0.2 + 0.8 * std::abs(std::sin(6.0 * x + 0.11 * frame)) * (1.0 - 0.6 * x));
+    }
+}
+
+// Music-like samples: a bass, a melody and bright noise, so that the line
+// zig-zags and crosses itself the way real audio does.
+void fillWaveform(std::vector<float> &samples, int frame)
+{
+    unsigned noise = 12345u + unsigned(frame) * 977u;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double t = double(k + std::size_t(frame) * 800) / 48000.0;
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = double(noise >> 8) / double(1u << 24) - 0.5;
+        samples[k] = float(0.5 * std::sin(2 * std::numbers::pi * 55 * t) + 0.25 * std::sin(2 * std::numbers::pi * 440 * t) +
+                           0.2 * hiss);
+    }
+}
+
+// Runs frames of scene, feeding it with feed(frame), and reports the time
+// per frame as a share of a 60 Hz frame and the allocations per frame.
+template <typename Feed>
+void runFrames(benchmark::State &state, Scene &scene, Feed feed)
+{
+    SceneRenderer renderer;
+    QImage target = SceneRenderer::makeTarget(scene.size(), devicePixelRatio);
+    int frame = 0;
+    const auto step = [&] {
+        feed(frame);
+        scene.update(frame * framePeriod);
+        renderer.render(scene, target);
+        ++frame;
+    };
+    for (int i = 0; i < warmUpFrames; ++i)
+        step();
+
+    const long allocationsBefore = allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        step();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double iterations = double(state.iterations());
+    state.counters["ms_per_frame"] = elapsed.count() * 1e3 / iterations;
+    state.counters["share_of_60Hz_frame"] = elapsed.count() / iterations / framePeriod;
+    state.counters["allocs_per_frame"] = double(allocations.load() - allocationsBefore) / iterations;
+    benchmark::DoNotOptimize(target.constBits());
+}
+
+void BM_BarsFrame(benchmark::State &state)
+{
+    VisualizerScene scene(fullStrip);
+    scene.setBandCount(int(state.range(0)));
+    scene.setColors({});
+    scene.present();
+    std::vector<float> bands(std::size_t(state.range(0)));
+    runFrames(state, scene, [&](int frame) {
+        fillSpectrum(bands, frame);
+        scene.updateWith(bands);
+    });
+}
+BENCHMARK(BM_BarsFrame)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Thickness in hundredths: the default 0.05, then 1.0 and the largest, 3.0.
+void BM_LineWaveFrame(benchmark::State &state)
+{
+    LineWaveScene scene(fullStrip);
+    scene.setColors({});
+    scene.setLineThickness(double(state.range(0)) / 100.0);
+    scene.present();
+    std::vector<float> samples(1024);
+    runFrames(state, scene, [&](int frame) {
+        fillWaveform(samples, frame);
+        scene.updateWaveform(samples);
+    });
+}
+BENCHMARK(BM_LineWaveFrame)->Arg(5)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// Counts every allocation through operator new, ours and Qt's.
+void *operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "audio/audiofilereader.h"
+#include "audio/realtimeanalyzer.h"
+#include "scenes/scene.h"
+#include "settings/observable.h"
+
+#include <vector>
+
+// Plays an audio file through the analyzer by audio time, 60 frames per
+// second, and hands each frame's newest analysis to the scenes the way the
+// strip controller does: the spectrum with updateWith(), the waveform with
+// updateWaveform(), then the per-frame update().
+class FrameDriver {
+public:
+    static constexpr int framesPerSecond = 60;
+
+    FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes);
+
+    // Feeds the next 1/60 s of the first channel and runs the frame; false
+    // (and nothing run) once the file has no more samples.
+    bool advance();
+    // Frames run so far; frame k shows the audio up to k / 60 seconds.
+    int frame() const { return m_frame; }
+    double time() const { return double(m_frame) / framesPerSecond; }
+
+private:
+    AudioFileReader &m_reader;
+    RealtimeAnalyzer &m_analyzer;
+    std::vector<Scene *> m_scenes;
+    int m_frame = 0;
+    qint64 m_samplesFed = 0;
+    bool m_analysed = false;
+    Subscription m_waveformSubscription;
+};
