@@ -64,9 +64,11 @@ QWidget *makePermissionWarning()
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(6);
     row->addWidget(symbol_image::label(QStringLiteral("exclamationmark.triangle.fill"), 10, style::orange()));
-    row->addWidget(style::label(QStringLiteral("Grant Screen & System Audio Recording permission"), 11,
-                                QFont::Normal, style::secondary()));
-    row->addStretch();
+    QLabel *text = style::label(QStringLiteral("Grant Screen & System Audio Recording permission"), 11, QFont::Normal,
+                                style::secondary());
+    // Wider fonts wrap it rather than push the card past the window's edge.
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
     auto *open = new LinkButton(QStringLiteral("Open"), {{}, 11, QFont::Medium, style::accent()});
     QObject::connect(open, &LinkButton::clicked, &AudioSourceCard::openSoundSettings);
     row->addWidget(open);

@@ -17,8 +17,10 @@ SwitchRow::SwitchRow(const QString &icon, const QString &title, const QString &n
     layout->setSpacing(6);
     layout->addWidget(symbol_image::label(icon, 11, style::secondary()));
     layout->addWidget(style::label(title, 12, QFont::Normal, style::primary()));
-    layout->addWidget(style::label(note, 11, QFont::Normal, style::secondary()));
-    layout->addStretch();
+    QLabel *noteLabel = style::label(note, 11, QFont::Normal, style::secondary());
+    // Wider fonts wrap the note rather than push the switch past the card's edge.
+    noteLabel->setWordWrap(true);
+    layout->addWidget(noteLabel, 1);
     layout->addWidget(m_switch);
     connect(m_switch, &ToggleSwitch::clicked, this, &SwitchRow::flipped);
 }
