@@ -1,0 +1,148 @@
+// The renderer: orientation, z order, blend modes, textures from raw data,
+// and the coverage stroke (caps, widths, no double blending).
+
+#include "scenepixels.h"
+
+#include "scenes/shapenode.h"
+#include "scenes/spritenode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A plain scene to put nodes in.
+class Canvas : public Scene {
+public:
+    using Scene::Scene;
+
+protected:
+    void colorsDidChange() override {}
+};
+
+SpriteNode *addSprite(Scene &scene, QColor color, QRectF frame)
+{
+    auto sprite = std::make_unique<SpriteNode>(color, frame.size());
+    sprite->anchorPoint = QPointF(0, 0);
+    sprite->position = frame.topLeft();
+    return scene.addChild(std::move(sprite));
+}
+
+TEST(SceneRenderer, OriginIsAtTheBottomLeftAndPointsScaleByTheRatio)
+{
+    Canvas scene(QSizeF(40, 20));
+    addSprite(scene, Qt::red, QRectF(0, 0, 10, 5));
+    const ScenePixels pixels(scene, 3.0);
+    EXPECT_EQ(pixels.image().size(), QSize(120, 60));
+    EXPECT_EQ(pixels.device(29, 14), QColor(Qt::red));
+    EXPECT_EQ(pixels.device(30, 14), QColor(Qt::black));
+    EXPECT_EQ(pixels.device(29, 15), QColor(Qt::black));
+}
+
+TEST(SceneRenderer, HigherZDrawsOnTopWhateverTheOrderAdded)
+{
+    Canvas scene(QSizeF(10, 10));
+    addSprite(scene, Qt::red, QRectF(0, 0, 10, 10))->zPosition = 1;
+    addSprite(scene, Qt::blue, QRectF(0, 0, 10, 10));
+    addSprite(scene, Qt::green, QRectF(0, 0, 5, 10))->zPosition = 1; // equal z: later on top
+    const ScenePixels pixels(scene);
+    EXPECT_EQ(pixels.at(7, 5), QColor(Qt::red));
+    EXPECT_EQ(pixels.at(2, 5), QColor(Qt::green));
+}
+
+TEST(SceneRenderer, BlendModesCombineWithWhatIsBeneath)
+{
+    struct Case {
+        BlendMode mode;
+        double alpha;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {BlendMode::alpha, 0.5, QColor(128, 0, 128)}, // half of each
+        {BlendMode::add, 0.5, QColor(255, 0, 128)},   // blue added onto red
+        {BlendMode::replace, 1.0, QColor(0, 0, 255)}, // red overwritten
+    };
+    for (const Case &c : cases) {
+        Canvas scene(QSizeF(10, 10));
+        addSprite(scene, QColor(255, 0, 0), QRectF(0, 0, 10, 10));
+        SpriteNode *top = addSprite(scene, QColor(0, 0, 255), QRectF(0, 0, 10, 10));
+        top->blendMode = c.mode;
+        top->alpha = c.alpha;
+        EXPECT_TRUE(colorNear(ScenePixels(scene).at(5, 5), c.expected, 1)) << int(c.mode);
+    }
+}
+
+TEST(SceneRenderer, RawTextureDataStartsWithTheBottomRow)
+{
+    Canvas scene(QSizeF(10, 10));
+    auto texture = std::make_shared<Texture>(1, 2);
+    const uchar pixels[] = {255, 0, 0, 255, /* top row: */ 0, 0, 255, 255};
+    std::copy(std::begin(pixels), std::end(pixels), texture->data().begin());
+    texture->filteringMode = TextureFiltering::nearest;
+    auto sprite = std::make_unique<SpriteNode>(texture, QSizeF(10, 10));
+    sprite->position = QPointF(5, 5);
+    scene.addChild(std::move(sprite));
+
+    const ScenePixels rendered(scene);
+    EXPECT_EQ(rendered.at(5, 2), QColor(Qt::red));
+    EXPECT_EQ(rendered.at(5, 8), QColor(Qt::blue));
+    // Written in place, shown from the next frame on.
+    texture->data()[0] = 0;
+    texture->data()[1] = 255;
+    EXPECT_EQ(ScenePixels(scene).at(5, 2), QColor(Qt::green));
+}
+
+ShapeNode *addLine(Scene &scene, std::shared_ptr<ScenePath> path, double width, LineCap cap)
+{
+    auto line = std::make_unique<ShapeNode>();
+    line->path = std::move(path);
+    line->lineWidth = width;
+    line->lineCap = cap;
+    return scene.addChild(std::move(line));
+}
+
+TEST(StrokeRasterizer, CapsEndTheLineRoundOrSquare)
+{
+    auto path = std::make_shared<ScenePath>();
+    path->moveTo({10, 10});
+    path->lineTo({30, 10});
+    for (LineCap cap : {LineCap::round, LineCap::butt}) {
+        Canvas scene(QSizeF(40, 20));
+        addLine(scene, path, 4, cap);
+        const ScenePixels pixels(scene);
+        EXPECT_EQ(pixels.at(20, 11.5), QColor(Qt::white));
+        EXPECT_EQ(pixels.at(20, 12.5), QColor(Qt::black)); // 2 points from the centre line
+        EXPECT_EQ(pixels.at(9, 10) == QColor(Qt::white), cap == LineCap::round);
+        EXPECT_TRUE(pixels.isBlack(7.5, 10));
+    }
+}
+
+TEST(StrokeRasterizer, APathOverItselfIsPaintedOnce)
+{
+    auto path = std::make_shared<ScenePath>();
+    path->moveTo({5, 10});
+    path->lineTo({35, 10});
+    path->lineTo({5, 10.2}); // back over the same ground
+    Canvas scene(QSizeF(40, 20));
+    ShapeNode *line = addLine(scene, path, 3, LineCap::round);
+    line->alpha = 0.5;
+    EXPECT_TRUE(colorNear(ScenePixels(scene).at(20, 10.1), QColor(128, 128, 128), 1));
+}
+
+TEST(StrokeRasterizer, ClosedOutlinesAreFilledAndStroked)
+{
+    auto square = std::make_shared<ScenePath>();
+    square->moveTo({10, 5});
+    square->lineTo({30, 5});
+    square->lineTo({30, 15});
+    square->lineTo({10, 15});
+    square->closeSubpath();
+    Canvas scene(QSizeF(40, 20));
+    ShapeNode *shape = addLine(scene, square, 1, LineCap::butt);
+    shape->fillColor = Qt::red;
+    const ScenePixels pixels(scene);
+    EXPECT_EQ(pixels.at(20, 10), QColor(Qt::red));
+    EXPECT_EQ(pixels.at(10.2, 10), QColor(Qt::white)); // the closing edge is stroked
+    EXPECT_TRUE(pixels.isBlack(5, 10));
+}
+
+} // namespace
