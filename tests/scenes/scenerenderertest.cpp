@@ -91,6 +91,41 @@ TEST(SceneRenderer, RawTextureDataStartsWithTheBottomRow)
     EXPECT_EQ(ScenePixels(scene).at(5, 2), QColor(Qt::green));
 }
 
+TEST(SceneRenderer, ImageTexturesShowUpright)
+{
+    QImage image(1, 2, QImage::Format_RGB32);
+    image.setPixelColor(0, 0, Qt::blue); // top row of the image
+    image.setPixelColor(0, 1, Qt::red);
+    auto texture = std::make_shared<Texture>(Texture::fromImage(image));
+    texture->filteringMode = TextureFiltering::nearest;
+    Canvas scene(QSizeF(10, 10));
+    auto sprite = std::make_unique<SpriteNode>(texture, QSizeF(10, 10));
+    sprite->position = QPointF(5, 5);
+    scene.addChild(std::move(sprite));
+    const ScenePixels pixels(scene);
+    EXPECT_EQ(pixels.at(5, 8), QColor(Qt::blue));
+    EXPECT_EQ(pixels.at(5, 2), QColor(Qt::red));
+}
+
+TEST(SceneRenderer, RectanglesAndCirclesAreCentredOnTheirPosition)
+{
+    Canvas scene(QSizeF(40, 20));
+    ShapeNode *rect = scene.addChild(ShapeNode::rect(QSizeF(4, 10)));
+    rect->position = QPointF(10, 10);
+    rect->fillColor = Qt::red;
+    rect->strokeColor = Qt::transparent;
+    ShapeNode *circle = scene.addChild(ShapeNode::circle(3));
+    circle->position = QPointF(30, 10);
+    circle->fillColor = Qt::green;
+    circle->strokeColor = Qt::transparent;
+    const ScenePixels pixels(scene);
+    EXPECT_EQ(pixels.at(9, 14), QColor(Qt::red));
+    EXPECT_TRUE(pixels.isBlack(12.5, 10));
+    EXPECT_EQ(pixels.at(30, 10), QColor(Qt::green));
+    EXPECT_EQ(pixels.at(31.5, 11.5), QColor(Qt::green));
+    EXPECT_TRUE(pixels.isBlack(32.5, 12.5)); // outside the circle, inside its box
+}
+
 ShapeNode *addLine(Scene &scene, std::shared_ptr<ScenePath> path, double width, LineCap cap)
 {
     auto line = std::make_unique<ShapeNode>();
