@@ -60,9 +60,7 @@ QWidget *makePermissionWarning()
 {
     namespace style = preferences_style;
     auto *panel = new WarningPanel;
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(6);
+    QHBoxLayout *row = style::row(panel, 6, {8, 8, 8, 8});
     row->addWidget(symbol_image::label(QStringLiteral("exclamationmark.triangle.fill"), 10, style::orange()));
     QLabel *text = style::label(QStringLiteral("Grant Screen & System Audio Recording permission"), 11, QFont::Normal,
                                 style::secondary());

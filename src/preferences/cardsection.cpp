@@ -19,9 +19,7 @@ QWidget *heading(const QString &icon, const QString &title)
 {
     namespace style = preferences_style;
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    QHBoxLayout *layout = style::row(row, 5);
     layout->addWidget(symbol_image::label(icon, headingPixelSize, style::secondary()));
     QLabel *text = style::label(title.toUpper(), headingPixelSize, QFont::DemiBold, style::secondary());
     QFont font = text->font();
@@ -36,10 +34,10 @@ QWidget *heading(const QString &icon, const QString &title)
 } // namespace
 
 CardSection::CardSection(const QString &icon, const QString &title, QWidget *parent)
-    : QWidget(parent), m_title(title), m_column(new QVBoxLayout(this))
+    : QWidget(parent)
+    , m_title(title)
+    , m_column(preferences_style::column(this, spacing, {padding, padding, padding, padding}))
 {
-    m_column->setContentsMargins(padding, padding, padding, padding);
-    m_column->setSpacing(spacing);
     m_column->addWidget(heading(icon, title));
 }
 

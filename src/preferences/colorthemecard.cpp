@@ -1,5 +1,6 @@
 #include "preferences/colorthemecard.h"
 
+#include "preferences/preferencesstyle.h"
 #include "preferences/presetswatch.h"
 #include "preferences/switchrow.h"
 #include "settings/colormanager.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int columnSpacing = 6;
 constexpr int rowSpacing = 8;
 constexpr int fadeMilliseconds = 200;
 
@@ -20,15 +20,10 @@ ColorThemeCard::ColorThemeCard(ColorManager &colorManager, QWidget *parent)
     , m_autoHue(new SwitchRow(QStringLiteral("sparkles"), QStringLiteral("Auto Hue"),
                               QStringLiteral("\u2014 cycles colours automatically")))
     , m_grid(new QWidget)
-    , m_gridLayout(new QGridLayout(m_grid))
+    , m_gridLayout(preferences_style::grid(m_grid, rowSpacing))
     , m_gridOpacity(new QGraphicsOpacityEffect(m_grid))
     , m_fade(m_gridOpacity, "opacity")
 {
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setHorizontalSpacing(columnSpacing);
-    m_gridLayout->setVerticalSpacing(rowSpacing);
-    for (int column = 0; column < columnCount; ++column)
-        m_gridLayout->setColumnStretch(column, 1);
     m_grid->setGraphicsEffect(m_gridOpacity);
     m_fade.setDuration(fadeMilliseconds);
     m_fade.setEasingCurve(QEasingCurve::InOutQuad);
@@ -64,7 +59,7 @@ void ColorThemeCard::matchSwatchCount(std::size_t count)
         auto *swatch = new PresetSwatch;
         const int index = int(m_swatches.size());
         connect(swatch, &PresetSwatch::clicked, this, [this, index] { m_colorManager.select(index); });
-        m_gridLayout->addWidget(swatch, index / columnCount, index % columnCount);
+        preferences_style::addToGrid(m_gridLayout, swatch, index);
         m_swatches.push_back(swatch);
     }
 }

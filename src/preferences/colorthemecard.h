@@ -20,7 +20,6 @@ class ColorThemeCard : public CardSection {
     Q_OBJECT
 
 public:
-    static constexpr int columnCount = 4;
     static constexpr double autoHueOpacity = 0.3;
 
     explicit ColorThemeCard(ColorManager &colorManager, QWidget *parent = nullptr);

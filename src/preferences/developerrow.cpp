@@ -40,9 +40,7 @@ QWidget *identity()
 {
     namespace style = preferences_style;
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = style::column(column, 2);
     layout->addWidget(linkButton(QString::fromUtf8(developer.handle), {{}, 12, QFont::DemiBold, style::accent()},
                                  QUrl(QString::fromUtf8(developer.sourcePage))));
     layout->addWidget(style::label(QStringLiteral("Developer"), 11, QFont::Normal, style::secondary()));
@@ -53,9 +51,7 @@ QWidget *links()
 {
     namespace style = preferences_style;
     auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    QVBoxLayout *layout = style::column(column, 4);
     layout->addWidget(linkButton(QStringLiteral("Website"),
                                  {QStringLiteral("safari"), 11, QFont::Normal, style::accent()},
                                  QUrl(QString::fromUtf8(developer.website))),
@@ -74,14 +70,10 @@ QWidget *links()
 DeveloperRow::DeveloperRow(QWidget *parent) : QWidget(parent)
 {
     namespace style = preferences_style;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QVBoxLayout *column = style::column(this, 6);
     column->addWidget(style::divider(0.3));
 
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(4, 6, 4, 6);
-    row->setSpacing(10);
+    QHBoxLayout *row = style::row(nullptr, 10, {4, 6, 4, 6});
     row->addWidget(symbol_image::label(QStringLiteral("person.crop.circle"), 22, style::secondary()));
     row->addWidget(identity());
     row->addStretch();

@@ -3,6 +3,8 @@
 #include "settings/systemcolors.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
 
@@ -83,11 +85,51 @@ QWidget *divider(double opacity, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, faded(QColor(255, 255, 255, 40), opacity));
-    line->setPalette(palette);
+    fillBackground(line, faded(QColor(255, 255, 255, 40), opacity));
     return line;
+}
+
+void fillBackground(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+template <typename Layout>
+Layout *stack(QWidget *owner, int spacing, const QMargins &insets)
+{
+    auto *layout = new Layout(owner);
+    layout->setContentsMargins(insets);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout *row(QWidget *owner, int spacing, const QMargins &insets)
+{
+    return stack<QHBoxLayout>(owner, spacing, insets);
+}
+
+QVBoxLayout *column(QWidget *owner, int spacing, const QMargins &insets)
+{
+    return stack<QVBoxLayout>(owner, spacing, insets);
+}
+
+QGridLayout *grid(QWidget *owner, int rowSpacing)
+{
+    auto *grid = new QGridLayout(owner);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(rowSpacing);
+    for (int column = 0; column < gridColumnCount; ++column)
+        grid->setColumnStretch(column, 1);
+    return grid;
+}
+
+void addToGrid(QGridLayout *grid, QWidget *cell, int index)
+{
+    grid->addWidget(cell, index / gridColumnCount, index % gridColumnCount);
 }
 
 } // namespace preferences_style

@@ -2,9 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QString>
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // The preferences window's one set of colours and fonts. The window keeps a
@@ -32,5 +36,17 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
 void setTextColor(QWidget *widget, const QColor &color);
 // A one-pixel separator line, at the given opacity of the separator colour.
 QWidget *divider(double opacity, QWidget *parent = nullptr);
+void fillBackground(QWidget *widget, const QColor &color);
+
+// Rows and columns of children spacing apart, inset by insets; owner may be
+// null for a layout that goes inside another.
+QHBoxLayout *row(QWidget *owner, int spacing, const QMargins &insets = {});
+QVBoxLayout *column(QWidget *owner, int spacing, const QMargins &insets = {});
+
+// The grid the mode chips and the preset swatches share: four flexible
+// columns of equal width, at least 10 wide and 6 apart, filled row by row.
+inline constexpr int gridColumnCount = 4;
+QGridLayout *grid(QWidget *owner, int rowSpacing);
+void addToGrid(QGridLayout *grid, QWidget *cell, int index);
 
 } // namespace preferences_style

@@ -29,9 +29,7 @@ QWidget *titleBlock()
 {
     namespace style = preferences_style;
     auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    QVBoxLayout *layout = style::column(block, 1);
     layout->addWidget(style::label(QStringLiteral("Sonolume"), 15, QFont::Bold, style::primary()));
     layout->addWidget(style::label(QStringLiteral("Audio Visualizer"), 11, QFont::Normal, style::secondary()));
     return block;
@@ -45,14 +43,9 @@ PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &color
 {
     namespace style = preferences_style;
     setFixedWidth(viewWidth);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style::windowBackground());
-    setPalette(palette);
+    style::fillBackground(this, style::windowBackground());
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = style::column(this, 0);
     layout->addWidget(header());
     layout->addWidget(style::divider(0.4));
     layout->addWidget(cardColumn(std::move(launchAtLogin)), 1);
@@ -65,9 +58,7 @@ QWidget *PreferencesView::header()
 {
     namespace style = preferences_style;
     auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 18, 18, 14);
-    row->setSpacing(10);
+    QHBoxLayout *row = style::row(header, 10, {18, 18, 18, 14});
     row->addWidget(symbol_image::label(QStringLiteral("waveform.path.ecg.rectangle.fill"), 20, style::accent()));
     row->addWidget(titleBlock());
     row->addStretch();
@@ -79,9 +70,7 @@ QWidget *PreferencesView::header()
 QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    QVBoxLayout *column = preferences_style::column(content, 10, {14, 14, 14, 14});
 
     m_audioSource = new AudioSourceCard(m_colorManager, m_analyzer);
     m_visualizer = new VisualizerCard(m_colorManager);

@@ -16,14 +16,8 @@ PreferencesWindow::PreferencesWindow(RealtimeAnalyzer &analyzer, ColorManager &c
     setFixedSize(contentSize);
     // The program lives in the tray: closing this window must never end it.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, preferences_style::windowBackground());
-    setPalette(palette);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view, 0, Qt::AlignHCenter);
+    preferences_style::fillBackground(this, preferences_style::windowBackground());
+    preferences_style::row(this, 0)->addWidget(m_view, 0, Qt::AlignHCenter);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

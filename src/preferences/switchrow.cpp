@@ -12,9 +12,7 @@ SwitchRow::SwitchRow(const QString &icon, const QString &title, const QString &n
     : QWidget(parent), m_switch(new ToggleSwitch)
 {
     namespace style = preferences_style;
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    QHBoxLayout *layout = style::row(this, 6);
     layout->addWidget(symbol_image::label(icon, 11, style::secondary()));
     layout->addWidget(style::label(title, 12, QFont::Normal, style::primary()));
     QLabel *noteLabel = style::label(note, 11, QFont::Normal, style::secondary());

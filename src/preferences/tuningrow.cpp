@@ -65,9 +65,7 @@ TuningRow::TuningRow(SliderRange range, int valueTextWidth, ValueText valueText,
     m_value->setFixedWidth(valueTextWidth);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    QHBoxLayout *layout = style::row(this, 10);
     layout->addWidget(symbol_image::label(QStringLiteral("minus"), glyphPixelSize, style::secondary()));
     layout->addWidget(m_slider, 1);
     layout->addWidget(symbol_image::label(QStringLiteral("plus"), glyphPixelSize, style::secondary()));

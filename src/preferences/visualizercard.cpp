@@ -4,13 +4,9 @@
 #include "preferences/switchrow.h"
 #include "settings/colormanager.h"
 
+#include "preferences/preferencesstyle.h"
+
 #include <QGridLayout>
-
-namespace {
-
-constexpr int chipSpacing = 6;
-
-} // namespace
 
 VisualizerCard::VisualizerCard(ColorManager &colorManager, QWidget *parent)
     : CardSection(QStringLiteral("square.grid.3x3.fill"), QStringLiteral("Visualizer"), parent)
@@ -27,20 +23,12 @@ VisualizerCard::VisualizerCard(ColorManager &colorManager, QWidget *parent)
 QWidget *VisualizerCard::modeGrid()
 {
     auto *grid = new QWidget;
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(chipSpacing);
-    layout->setVerticalSpacing(chipSpacing);
-    for (int column = 0; column < columnCount; ++column)
-        layout->setColumnStretch(column, 1);
-
-    int position = 0;
+    QGridLayout *layout = preferences_style::grid(grid, 6);
     for (VisualizerMode mode : visualizer_mode::allCases) {
         auto *chip = new ModeChip(visualizer_mode::label(mode));
         connect(chip, &ModeChip::clicked, this, [this, mode] { m_colorManager.visualizerMode = mode; });
-        layout->addWidget(chip, position / columnCount, position % columnCount);
+        preferences_style::addToGrid(layout, chip, int(m_chips.size()));
         m_chips.push_back(chip);
-        ++position;
     }
     return grid;
 }

@@ -14,9 +14,6 @@ class VisualizerCard : public CardSection {
     Q_OBJECT
 
 public:
-    // The mode grid's columns.
-    static constexpr int columnCount = 4;
-
     explicit VisualizerCard(ColorManager &colorManager, QWidget *parent = nullptr);
 
     void refresh();

@@ -71,22 +71,21 @@ protected:
 
     std::vector<int> selectedChips() const
     {
-        std::vector<int> selected;
-        const std::vector<ModeChip *> &chips = view->visualizerCard()->chips();
-        for (std::size_t i = 0; i < chips.size(); ++i)
-            if (chips[i]->isSelected())
-                selected.push_back(int(i));
-        return selected;
+        return positionsWhere(view->visualizerCard()->chips(), &ModeChip::isSelected);
     }
-
     std::vector<int> chosenSwatches() const
     {
-        std::vector<int> chosen;
-        const std::vector<PresetSwatch *> &swatches = view->colorThemeCard()->swatches();
-        for (std::size_t i = 0; i < swatches.size(); ++i)
-            if (swatches[i]->isChosen())
-                chosen.push_back(int(i));
-        return chosen;
+        return positionsWhere(view->colorThemeCard()->swatches(), &PresetSwatch::isChosen);
+    }
+
+    template <typename Widget>
+    static std::vector<int> positionsWhere(const std::vector<Widget *> &widgets, bool (Widget::*test)() const)
+    {
+        std::vector<int> positions;
+        for (std::size_t i = 0; i < widgets.size(); ++i)
+            if ((widgets[i]->*test)())
+                positions.push_back(int(i));
+        return positions;
     }
 
     int topOf(QWidget *widget) const { return widget->mapTo(view.get(), QPoint(0, 0)).y(); }
