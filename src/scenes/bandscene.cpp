@@ -21,8 +21,13 @@ void BandScene::setBandCount(int count)
 
 void BandScene::resetBands()
 {
-    m_target.assign(std::size_t(m_bandCount), 0.0f);
-    m_smoothed.assign(std::size_t(m_bandCount), 0.0f);
+    resetBands(std::size_t(m_bandCount));
+}
+
+void BandScene::resetBands(std::size_t count)
+{
+    m_target.assign(count, 0.0f);
+    m_smoothed.assign(count, 0.0f);
 }
 
 void receiveBands(std::span<float> target, std::span<const float> bands)

@@ -41,6 +41,8 @@ protected:
     virtual void bandCountDidChange(int oldCount) = 0;
     // target and smoothed become bandCount zeros.
     void resetBands();
+    // The same for a style that keeps another number of bands than bandCount.
+    void resetBands(std::size_t count);
     // One frame of the smoothing rule over every band.
     void smoothBands();
 
