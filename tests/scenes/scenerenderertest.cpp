@@ -71,16 +71,22 @@ TEST(SceneRenderer, BlendModesCombineWithWhatIsBeneath)
     }
 }
 
+// A nearest-filtered texture stretched over the whole scene.
+void fillWithTexture(Scene &scene, std::shared_ptr<Texture> texture)
+{
+    texture->filteringMode = TextureFiltering::nearest;
+    auto sprite = std::make_unique<SpriteNode>(std::move(texture), scene.size());
+    sprite->position = QPointF(scene.width() / 2, scene.height() / 2);
+    scene.addChild(std::move(sprite));
+}
+
 TEST(SceneRenderer, RawTextureDataStartsWithTheBottomRow)
 {
     Canvas scene(QSizeF(10, 10));
     auto texture = std::make_shared<Texture>(1, 2);
     const uchar pixels[] = {255, 0, 0, 255, /* top row: */ 0, 0, 255, 255};
     std::copy(std::begin(pixels), std::end(pixels), texture->data().begin());
-    texture->filteringMode = TextureFiltering::nearest;
-    auto sprite = std::make_unique<SpriteNode>(texture, QSizeF(10, 10));
-    sprite->position = QPointF(5, 5);
-    scene.addChild(std::move(sprite));
+    fillWithTexture(scene, texture);
 
     const ScenePixels rendered(scene);
     EXPECT_EQ(rendered.at(5, 2), QColor(Qt::red));
@@ -96,12 +102,8 @@ TEST(SceneRenderer, ImageTexturesShowUpright)
     QImage image(1, 2, QImage::Format_RGB32);
     image.setPixelColor(0, 0, Qt::blue); // top row of the image
     image.setPixelColor(0, 1, Qt::red);
-    auto texture = std::make_shared<Texture>(Texture::fromImage(image));
-    texture->filteringMode = TextureFiltering::nearest;
     Canvas scene(QSizeF(10, 10));
-    auto sprite = std::make_unique<SpriteNode>(texture, QSizeF(10, 10));
-    sprite->position = QPointF(5, 5);
-    scene.addChild(std::move(sprite));
+    fillWithTexture(scene, std::make_shared<Texture>(Texture::fromImage(image)));
     const ScenePixels pixels(scene);
     EXPECT_EQ(pixels.at(5, 8), QColor(Qt::blue));
     EXPECT_EQ(pixels.at(5, 2), QColor(Qt::red));

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -85,48 +86,33 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
             return reject(QStringLiteral("unknown mode '%1' (known: %2)").arg(parser.value(mode), knownModes()));
         options.mode = *parsed;
     }
-    if (parser.isSet(preset)) {
-        const std::optional<double> value = number(parser.value(preset), 0, presetCount - 1);
-        if (!value || *value != std::floor(*value))
-            return reject(QStringLiteral("--preset wants a whole number from 0 to %1, not '%2'")
-                              .arg(presetCount - 1)
-                              .arg(parser.value(preset)));
-        options.preset = int(*value);
-    }
+    // A set option's value as a number in [low, high], whole when asked, handed to store.
+    const auto read = [&](const QCommandLineOption &option, double low, double high, bool whole, const QString &wants,
+                          const std::function<void(double)> &store) {
+        if (!parser.isSet(option))
+            return true;
+        const std::optional<double> value = number(parser.value(option), low, high);
+        if (!value || (whole && *value != std::floor(*value))) {
+            *error = QStringLiteral("--%1 wants %2, not '%3'").arg(option.names().constFirst(), wants, parser.value(option));
+            return false;
+        }
+        store(*value);
+        return true;
+    };
+    const bool numbersRead =
+        read(preset, 0, presetCount - 1, true, QStringLiteral("a whole number from 0 to %1").arg(presetCount - 1),
+             [&](double v) { options.preset = int(v); }) &&
+        read(bands, 1, maxBandCount, true, QStringLiteral("a whole number from 1 to %1").arg(maxBandCount),
+             [&](double v) { options.bands = int(v); }) &&
+        read(sensitivity, 0, 1e6, false, QStringLiteral("a number of 0 or more"),
+             [&](double v) { options.sensitivity = float(v); }) &&
+        read(thickness, 0, 100, false, QStringLiteral("a number from 0 to 100"), [&](double v) { options.thickness = v; }) &&
+        read(scale, 0.25, 8, false, QStringLiteral("a number from 0.25 to 8"), [&](double v) { options.scale = v; }) &&
+        read(at, 0, 1e7, false, QStringLiteral("a time in seconds"), [&](double v) { options.at = v; });
+    if (!numbersRead)
+        return std::nullopt;
     options.autoHue = parser.isSet(autoHue);
-    if (parser.isSet(bands)) {
-        const std::optional<double> value = number(parser.value(bands), 1, maxBandCount);
-        if (!value || *value != std::floor(*value))
-            return reject(QStringLiteral("--bands wants a whole number from 1 to %1, not '%2'")
-                              .arg(maxBandCount)
-                              .arg(parser.value(bands)));
-        options.bands = int(*value);
-    }
-    if (parser.isSet(sensitivity)) {
-        const std::optional<double> value = number(parser.value(sensitivity), 0, 1e6);
-        if (!value)
-            return reject(QStringLiteral("--sensitivity wants a number of 0 or more, not '%1'").arg(parser.value(sensitivity)));
-        options.sensitivity = float(*value);
-    }
-    if (parser.isSet(thickness)) {
-        const std::optional<double> value = number(parser.value(thickness), 0, 100);
-        if (!value)
-            return reject(QStringLiteral("--thickness wants a number from 0 to 100, not '%1'").arg(parser.value(thickness)));
-        options.thickness = *value;
-    }
     options.fullBar = parser.isSet(full);
-    if (parser.isSet(scale)) {
-        const std::optional<double> value = number(parser.value(scale), 0.25, 8);
-        if (!value)
-            return reject(QStringLiteral("--scale wants a number from 0.25 to 8, not '%1'").arg(parser.value(scale)));
-        options.scale = *value;
-    }
-    if (parser.isSet(at)) {
-        const std::optional<double> value = number(parser.value(at), 0, 1e7);
-        if (!value)
-            return reject(QStringLiteral("--at wants a time in seconds, not '%1'").arg(parser.value(at)));
-        options.at = *value;
-    }
     options.out = parser.value(out);
     options.framesDir = parser.value(framesDir);
     options.sheet = parser.isSet(sheet);
