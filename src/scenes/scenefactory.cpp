@@ -1,7 +1,13 @@
 #include "scenes/scenefactory.h"
 
+#include "scenes/blocksscene.h"
+#include "scenes/dotsscene.h"
 #include "scenes/linewavescene.h"
+#include "scenes/mirrorbarsscene.h"
+#include "scenes/mountainscene.h"
+#include "scenes/pulsescene.h"
 #include "scenes/visualizerscene.h"
+#include "scenes/vumeterscene.h"
 
 // One line per mode: adding a style's scene here makes it available to the
 // strip and to every tool that lists the styles.
@@ -10,14 +16,14 @@ std::unique_ptr<Scene> makeScene(VisualizerMode mode)
     switch (mode) {
     case VisualizerMode::bars: return std::make_unique<VisualizerScene>();
     case VisualizerMode::lineWave: return std::make_unique<LineWaveScene>();
+    case VisualizerMode::mirrorBars: return std::make_unique<MirrorBarsScene>();
+    case VisualizerMode::blocks: return std::make_unique<BlocksScene>();
+    case VisualizerMode::mountain: return std::make_unique<MountainScene>();
+    case VisualizerMode::dots: return std::make_unique<DotsScene>();
+    case VisualizerMode::vuMeter: return std::make_unique<VUMeterScene>();
+    case VisualizerMode::pulse: return std::make_unique<PulseScene>();
     // Styles still being written.
-    case VisualizerMode::mirrorBars:
-    case VisualizerMode::blocks:
     case VisualizerMode::flame:
-    case VisualizerMode::mountain:
-    case VisualizerMode::dots:
-    case VisualizerMode::vuMeter:
-    case VisualizerMode::pulse:
     case VisualizerMode::plasma:
     case VisualizerMode::rain:
     case VisualizerMode::spectrogram:
