@@ -36,6 +36,7 @@ public:
 
     // Opened by a right click on the strip; not owned.
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    QMenu *contextMenu() const { return m_contextMenu; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -1,0 +1,32 @@
+#include "app/appdelegate.h"
+
+#include "app/statusitemcontroller.h"
+#include "audio/realtimeanalyzer.h"
+#include "settings/colormanager.h"
+#include "touchbar/touchbarwindowcontroller.h"
+
+AppDelegate::AppDelegate(QString settingsPath, QObject *parent) : QObject(parent), m_settingsPath(std::move(settingsPath))
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_colorManager = m_settingsPath.isEmpty() ? std::make_unique<ColorManager>()
+                                              : std::make_unique<ColorManager>(m_settingsPath);
+    m_analyzer = std::make_unique<RealtimeAnalyzer>();
+    m_touchBarController = std::make_unique<TouchBarWindowController>(*m_analyzer, *m_colorManager);
+    m_statusItemController =
+        std::make_unique<StatusItemController>(*m_analyzer, *m_touchBarController, *m_colorManager);
+    m_analyzer->start(m_colorManager->audioSource.get());
+    m_touchBarController->show();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (!m_analyzer)
+        return; // never launched
+    m_analyzer->stop();
+    m_touchBarController->hide();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class ColorManager;
+class RealtimeAnalyzer;
+class StatusItemController;
+class TouchBarWindowController;
+
+// Creates the four long-lived parts of the program in a fixed order, starts
+// capture and shows the strip; at the end stops capture and withdraws it.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // The settings file of the store; the XDG location when empty.
+    explicit AppDelegate(QString settingsPath = QString(), QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    StatusItemController *statusItemController() const { return m_statusItemController.get(); }
+    RealtimeAnalyzer *analyzer() const { return m_analyzer.get(); }
+    TouchBarWindowController *touchBarController() const { return m_touchBarController.get(); }
+    ColorManager *colorManager() const { return m_colorManager.get(); }
+
+private:
+    QString m_settingsPath;
+    // Destroyed in reverse: the controllers go before what they hold.
+    std::unique_ptr<ColorManager> m_colorManager;
+    std::unique_ptr<RealtimeAnalyzer> m_analyzer;
+    std::unique_ptr<TouchBarWindowController> m_touchBarController;
+    std::unique_ptr<StatusItemController> m_statusItemController;
+};

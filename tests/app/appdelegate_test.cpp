@@ -1,0 +1,166 @@
+#include "app/appdelegate.h"
+#include "app/statusitemcontroller.h"
+#include "audio/realtimeanalyzer.h"
+#include "preferences/preferenceswindow.h"
+#include "scenes/scene.h"
+#include "settings/colormanager.h"
+#include "touchbar/stripwindow.h"
+#include "touchbar/touchbarwindowcontroller.h"
+
+#include "tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 3000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+class LiveAppTest : public ::testing::Test {
+protected:
+    TempSettings settings;
+    std::unique_ptr<AppDelegate> delegate;
+
+    void launch()
+    {
+        delegate = std::make_unique<AppDelegate>(settings.path());
+        delegate->applicationDidFinishLaunching();
+        settle();
+    }
+    void TearDown() override
+    {
+        if (delegate) {
+            delegate->applicationWillTerminate();
+            settle();
+        }
+    }
+    QMenu &menu() const { return *delegate->statusItemController()->menu(); }
+    QStringList titles() const
+    {
+        QStringList texts;
+        for (const QAction *action : menu().actions())
+            texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+        return texts;
+    }
+};
+
+TEST_F(LiveAppTest, LaunchMakesEveryPartAndShowsTheStrip)
+{
+    settings.write("sl_fullBar", true); // the store is read before the strip is made
+    settings.write("sl_visualizerMode", "bars");
+    launch();
+    ASSERT_NE(delegate->colorManager(), nullptr);
+    ASSERT_NE(delegate->analyzer(), nullptr);
+    ASSERT_NE(delegate->statusItemController(), nullptr);
+    TouchBarWindowController *controller = delegate->touchBarController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->isShowing());
+    ASSERT_NE(controller->scene(), nullptr);
+    EXPECT_EQ(controller->scene()->size(), QSizeF(1085, 30));
+    EXPECT_TRUE(StripWindow::instance().isVisible());
+    EXPECT_EQ(delegate->statusItemController()->statusItem()->toolTip(), "Sonolume");
+}
+
+TEST_F(LiveAppTest, TheMenuHasItsFiveEntriesAndShortcuts)
+{
+    launch();
+    EXPECT_EQ(titles(), QStringList({"Start Visualizer", "---", "Preferences…", "---", "Quit Sonolume"}));
+    const QList<QAction *> actions = menu().actions();
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(StripWindow::instance().contextMenu(), &menu()) << "the strip's right click opens the same menu";
+}
+
+TEST_F(LiveAppTest, TheToggleStartsThenStopsAndRetitles)
+{
+    launch();
+    TouchBarWindowController &controller = *delegate->touchBarController();
+    StatusItemController &status = *delegate->statusItemController();
+
+    // Right after launch the strip shows while the entry still offers a start.
+    status.toggleVisualizer();
+    EXPECT_EQ(titles().first(), "Stop Visualizer");
+    EXPECT_TRUE(controller.isShowing());
+
+    status.toggleVisualizer();
+    EXPECT_EQ(titles().first(), "Start Visualizer");
+    EXPECT_FALSE(controller.isShowing());
+    EXPECT_FALSE(StripWindow::instance().isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !delegate->analyzer()->isRunning.get(); }));
+
+    status.toggleVisualizer();
+    EXPECT_EQ(titles().first(), "Stop Visualizer");
+    EXPECT_TRUE(StripWindow::instance().isVisible());
+}
+
+TEST_F(LiveAppTest, PreferencesOpenOnceAndComeForwardAgain)
+{
+    launch();
+    StatusItemController &status = *delegate->statusItemController();
+    EXPECT_EQ(status.preferencesWindow(), nullptr);
+    status.showPreferences();
+    PreferencesWindow *window = status.preferencesWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Sonolume Preferences");
+    EXPECT_EQ(window->size(), QSize(420, 520));
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    menu().actions()[2]->trigger();
+    EXPECT_EQ(status.preferencesWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(LiveAppTest, QuitEndsTheEventLoopAndTerminationWithdrawsTheStrip)
+{
+    launch();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &menu(), [this] { menu().actions()[4]->trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(delegate->touchBarController()->isShowing());
+    delegate.reset();
+}
+
+// The stored source decides which stream launch opens: system audio records
+// at 48 kHz, the microphone at the default source's own rate.
+TEST_F(LiveAppTest, LaunchCapturesFromTheStoredSource)
+{
+    if (QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) != 0)
+        GTEST_SKIP() << "no PulseAudio server";
+    for (const auto &[stored, expectedRate] : {std::pair{"systemAudio", "48000Hz"}, std::pair{"microphone", "44100Hz"}}) {
+        SCOPED_TRACE(stored);
+        TempSettings fresh;
+        fresh.write("sl_audioSource", stored);
+        AppDelegate app(fresh.path());
+        app.applicationDidFinishLaunching();
+        ASSERT_TRUE(waitUntil([&] { return app.analyzer()->isRunning.get(); }));
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        ASSERT_TRUE(pactl.waitForFinished());
+        const QString streams = QString::fromUtf8(pactl.readAllStandardOutput());
+        EXPECT_TRUE(streams.contains(QLatin1String(expectedRate))) << streams.toStdString();
+        app.applicationWillTerminate();
+        waitUntil([&] { return !app.analyzer()->isRunning.get(); });
+    }
+}
+
+} // namespace
