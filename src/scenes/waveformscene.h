@@ -13,7 +13,9 @@ public:
     static constexpr float defaultSensitivity = 2.2f;
     static constexpr float initialPeak = 0.001f;
 
-    // Keeps the samples for the next frame; nothing is drawn here.
+    // Keeps the samples for the next frame (a sample that is not finite as
+    // 0: one infinity would hold the decaying peak, and so the gain, for
+    // good); nothing is drawn here.
     void updateWaveform(const std::vector<float> &samples) override;
     void setSensitivity(float sensitivity) override { m_sensitivity = sensitivity; }
 
@@ -27,6 +29,10 @@ protected:
     // This frame's trace of samples (see WaveformTrace::trace); empty when
     // there is nothing to redraw.
     std::span<const float> traceSamples();
+    // Where the k-th of n trace values sits: the points span the full width,
+    // level -1 .. 1 runs from the bottom edge through the centre line to the
+    // top edge.
+    QPointF tracePoint(std::size_t k, std::size_t n, double level) const;
 
 private:
     std::vector<float> m_samples;
