@@ -58,8 +58,9 @@ protected:
                 ASSERT_NEAR(y, moved, 1e-6f) << "column " << x;
             }
             const int fallen = int(y * 30.0f);
-            if (fallen < 30)
+            if (fallen < 30) {
                 ASSERT_EQ(pixel(x, 29 - fallen), head(x)) << "column " << x;
+            }
         }
     }
 
@@ -168,8 +169,9 @@ TEST_F(Rain, ANewWidthClearsThePictureAndStretchesTheOldTable)
     scene.update(0);
     // Column 1084 takes the table's last entry, column 0 its first.
     const int fallen = int(scene.drops()[1084].y * 30);
-    if (fallen < 30)
+    if (fallen < 30) {
         EXPECT_EQ(pixel(1084, 29 - fallen), (std::array<int, 4>{80, 80, 255, 255}));
+    }
 }
 
 TEST_F(Rain, PixelsShowSharpAndUnpaintedOnesStayClear)
