@@ -6,7 +6,7 @@ SystemCard::SystemCard(LaunchAtLogin launchAtLogin, QWidget *parent)
     : CardSection(QStringLiteral("power"), QStringLiteral("System"), parent)
     , m_launchAtLogin(std::move(launchAtLogin))
     , m_switch(new SwitchRow(QStringLiteral("bolt.fill"), QStringLiteral("Launch at Login"),
-                             QStringLiteral("\u2014 start automatically with macOS")))
+                             QStringLiteral("\u2014 start automatically when you log in")))
 {
     m_switch->setOn(m_launchAtLogin.isEnabled());
     addControl(m_switch);
