@@ -5,6 +5,5 @@
 
 #include <memory>
 
-// The scene of a visual style, freshly constructed (no size, no nodes yet),
-// or null for a style that has no scene yet.
+// The scene of a visual style, freshly constructed (no size, no nodes yet).
 std::unique_ptr<Scene> makeScene(VisualizerMode mode);

@@ -84,10 +84,7 @@ std::unique_ptr<CustomTouchBarItem> TouchBarWindowController::makeItemForIdentif
         m_analyzer.spectrumData = std::vector<float>(std::size_t(std::max(bandCount, 0)), 0.0f);
     }
 
-    // Styles still without a scene of their own show the bars meanwhile.
     std::shared_ptr<Scene> scene = makeScene(mode);
-    if (!scene)
-        scene = makeScene(VisualizerMode::bars);
     scene->setSize(QSizeF(width, viewHeight));
     scene->backgroundColor = Qt::black;
     // Scenes ignore the settings they take nothing from.
