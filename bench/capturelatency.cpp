@@ -67,14 +67,8 @@ public:
     ~TonePlayback()
     {
         PulseMainLoop::Lock lock(m_loop);
-        if (m_stream) {
-            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
-        }
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        closePulseStream(m_stream);
+        closePulseContext(m_context);
     }
 
     bool isPlaying() const { return m_playing.load(); }

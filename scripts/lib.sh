@@ -15,3 +15,26 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev)
+
+# Starts a private PulseAudio server (its own runtime directory, socket and a
+# null sink "sonolume_test" as the default sink) and exports PULSE_SERVER for
+# it. It is stopped when the calling script exits, also on failure.
+start_private_pulse() {
+  pulse_dir=$(mktemp -d /tmp/sonolume-pulse.XXXXXX)
+  pulse_pid=""
+  trap stop_private_pulse EXIT
+  export XDG_RUNTIME_DIR="$pulse_dir" PULSE_RUNTIME_PATH="$pulse_dir" PULSE_STATE_PATH="$pulse_dir"
+  export PULSE_SERVER="unix:$pulse_dir/native"
+  HOME="$pulse_dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -L "module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=sonolume_test" >"$pulse_dir/pulseaudio.log" 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl info >/dev/null || { cat "$pulse_dir/pulseaudio.log" >&2; exit 1; }
+}
+
+stop_private_pulse() {
+  [ -z "$pulse_pid" ] || kill "$pulse_pid" 2>/dev/null || true
+  [ -z "$pulse_pid" ] || wait "$pulse_pid" 2>/dev/null || true
+  rm -rf "$pulse_dir"
+}

@@ -56,16 +56,8 @@ PulseCapture::~PulseCapture()
     if (!m_context)
         return;
     PulseMainLoop::Lock lock(m_loop);
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-    }
-    // Disconnecting also cancels a source query still on its way.
-    pa_context_set_state_callback(m_context, nullptr, nullptr);
-    pa_context_disconnect(m_context);
-    pa_context_unref(m_context);
+    closePulseStream(m_stream);
+    closePulseContext(m_context);
 }
 
 void PulseCapture::contextStateChanged(pa_context *context, void *self)

@@ -1,5 +1,7 @@
 #include "audio/pulsemainloop.h"
 
+#include <pulse/context.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 PulseMainLoop::PulseMainLoop()
@@ -35,4 +37,24 @@ PulseMainLoop::Lock::Lock(PulseMainLoop &loop)
 PulseMainLoop::Lock::~Lock()
 {
     pa_threaded_mainloop_unlock(m_loop);
+}
+
+void closePulseStream(pa_stream *stream)
+{
+    if (!stream)
+        return;
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
+void closePulseContext(pa_context *context)
+{
+    if (!context)
+        return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
 }

@@ -2,6 +2,8 @@
 
 struct pa_threaded_mainloop;
 struct pa_mainloop_api;
+struct pa_context;
+struct pa_stream;
 
 // The one PulseAudio event thread of the analyzer. Every record stream runs on
 // it, so buffers of both sources are delivered by the same thread and their
@@ -35,3 +37,9 @@ private:
     pa_threaded_mainloop *m_loop = nullptr;
     bool m_started = false;
 };
+
+// With the loop's lock held: detach every callback, close and release, so that
+// nothing of the object calls back again. Null does nothing.
+void closePulseStream(pa_stream *stream);
+// Closing a context also cancels the queries still on their way.
+void closePulseContext(pa_context *context);

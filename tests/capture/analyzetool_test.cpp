@@ -106,6 +106,24 @@ INSTANTIATE_TEST_SUITE_P(BothSources, LiveAnalyzeToolUnreachable,
                                            UnreachableCase{"microphone", "[Sonolume] AVAudioEngine mic error: Connection refused\n"}),
                          [](const auto &info) { return std::string(info.param.source); });
 
+TEST(LiveAnalyzeToolServerGone, EndsWithStatusOneWhenTheServerDies)
+{
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.start());
+    QProcess analyze;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), server.address());
+    analyze.setProcessEnvironment(environment);
+    analyze.start(tool, {QStringLiteral("--live"), QStringLiteral("system")});
+    ASSERT_TRUE(analyze.waitForReadyRead(runMs)) << "no line from live capture";
+
+    server.kill();
+    ASSERT_TRUE(analyze.waitForFinished(runMs));
+    EXPECT_EQ(analyze.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(analyze.exitCode(), 1);
+    EXPECT_EQ(analyze.readAllStandardError().toStdString(), "sonolume-analyze: the sound server ended the capture\n");
+}
+
 TEST(AnalyzeToolLiveOptions, RejectsWhatDoesNotFitWithStatusTwo)
 {
     const QList<QStringList> cases = {
