@@ -3,6 +3,7 @@
 #include "scenes/shapenode.h"
 #include "scenes/spritenode.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <array>
@@ -23,14 +24,21 @@ bool paints(const QColor &color)
     return color.alpha() > 0;
 }
 
-// A brush that stretches the shader's ramp over extent (scene coordinates).
-QBrush rampBrush(const Shader &shader, const QRectF &extent)
+// A brush that spreads the shader's colours over extent (scene coordinates,
+// y up): from its left edge to its right edge, or from its bottom to its top.
+QBrush gradientBrush(const Shader &shader, const QRectF &extent)
 {
-    QBrush brush(shader.ramp());
-    const QImage &ramp = shader.ramp();
-    brush.setTransform(QTransform::fromTranslate(extent.left(), extent.top())
-                           .scale(extent.width() / ramp.width(), extent.height() / ramp.height()));
-    return brush;
+    QLinearGradient gradient = shader.axis() == Shader::Axis::x
+                                   ? QLinearGradient(extent.left(), 0, extent.right(), 0)
+                                   : QLinearGradient(0, extent.top(), 0, extent.bottom());
+    gradient.setStops(shader.gradientStops());
+    return gradient;
+}
+
+// Whether the shape's own stroke, drawn over its fill, covers the fill's edge.
+bool strokeHidesEdge(const ShapeNode &shape, double scale)
+{
+    return shape.lineWidth * scale >= 1.0 && (shape.strokeShader || shape.strokeColor.alpha() == 255);
 }
 
 } // namespace
@@ -66,13 +74,18 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     painter.setTransform(QTransform(1, 0, 0, -1, 0, scene.height()));
     for (std::size_t i = 0; i < m_order.size();) {
         const Node &node = *m_order[i];
+        // A fully transparent node changes no pixel in any blend mode.
+        if (node.alpha <= 0) {
+            ++i;
+            continue;
+        }
         painter.setOpacity(node.alpha);
         painter.setCompositionMode(compositionMode(node.blendMode));
         if (node.kind() == Node::Kind::sprite) {
             drawSprite(painter, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
-            fillShape(painter, static_cast<const ShapeNode &>(node));
+            fillShape(painter, target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }
     }
@@ -93,10 +106,37 @@ void SceneRenderer::drawSprite(QPainter &painter, const SpriteNode &sprite)
     }
 }
 
-void SceneRenderer::fillShape(QPainter &painter, const ShapeNode &shape)
+void SceneRenderer::fillShape(QPainter &painter, QImage &target, const ShapeNode &shape)
 {
     if (!shape.fillShader && !paints(shape.fillColor))
         return;
+    // Painter paths per small shape cost more than their pixels: dots and
+    // plain rectangles take quicker roads.
+    if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
+        m_rasterizer.dot(target, DeviceMapping{shape.position, m_scale, m_sceneHeight}.map(QPointF()),
+                         shape.radius() * m_scale, premultiplied(shape.fillColor), shape.alpha, shape.blendMode);
+        return;
+    }
+    if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
+        const QSizeF size = shape.rectSize();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillRect(QRectF(shape.position - QPointF(size.width(), size.height()) / 2, size), shape.fillColor);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        return;
+    }
+    traceFillPath(shape);
+    const QRectF extent = m_fillPath.boundingRect();
+    if (extent.isEmpty())
+        return;
+    // Antialiasing a large path costs more than a frame; where the stroke
+    // covers the edge, the plain fill looks the same.
+    painter.setRenderHint(QPainter::Antialiasing, !strokeHidesEdge(shape, m_scale));
+    painter.fillPath(m_fillPath, shape.fillShader ? gradientBrush(*shape.fillShader, extent) : QBrush(shape.fillColor));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void SceneRenderer::traceFillPath(const ShapeNode &shape)
+{
     m_fillPath.clear();
     const QPointF at = shape.position;
     switch (shape.outline()) {
@@ -122,12 +162,6 @@ void SceneRenderer::fillShape(QPainter &painter, const ShapeNode &shape)
         }
         break;
     }
-    const QRectF extent = m_fillPath.boundingRect();
-    if (extent.isEmpty())
-        return;
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(m_fillPath, shape.fillShader ? rampBrush(*shape.fillShader, extent) : QBrush(shape.fillColor));
-    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)

@@ -28,7 +28,9 @@ public:
 
 private:
     void drawSprite(QPainter &painter, const SpriteNode &sprite);
-    void fillShape(QPainter &painter, const ShapeNode &shape);
+    void fillShape(QPainter &painter, QImage &target, const ShapeNode &shape);
+    // The shape's closed outline in scene coordinates, into m_fillPath.
+    void traceFillPath(const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share
     // its path in one pass; returns how many it drew.
     std::size_t strokeShapes(QImage &target, std::size_t index);

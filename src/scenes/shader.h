@@ -2,6 +2,7 @@
 
 #include "scenes/texture.h"
 
+#include <QGradient>
 #include <QImage>
 #include <QPointF>
 #include <QVector4D>
@@ -38,6 +39,9 @@ class Shader {
 public:
     enum class Axis { x, y };
     static constexpr int rampSize = 1024;
+    // Evenly spaced along the axis: the colours between them are straight
+    // enough that linear interpolation stays within a step of 8-bit colour.
+    static constexpr int gradientStopCount = 65;
 
     Shader(ShaderProgram program, std::shared_ptr<const Texture> gradient);
 
@@ -53,6 +57,10 @@ public:
     // for Axis::x, a 1 x rampSize image for Axis::y (row 0 at the bottom,
     // like a texture).
     const QImage &ramp() const { return m_ramp; }
+    // gradientStopCount colours of the program at 0..1 along the axis, for a
+    // painter's linear gradient: fills with it cost far less than a
+    // stretched ramp image.
+    const QGradientStops &gradientStops() const { return m_stops; }
     // The ramp sample for a coordinate along the axis (clamped to 0..1).
     QRgb rampAt(double coordinate) const
     {
@@ -66,4 +74,5 @@ private:
     std::shared_ptr<const Texture> m_gradient;
     std::vector<QRgb> m_samples;
     QImage m_ramp;
+    QGradientStops m_stops;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 void StrokeRasterizer::prepare(int width, int height, float reach)
 {
@@ -175,7 +176,41 @@ bool paintVariesAlongRow(const StrokeLayer &layer)
     return layer.shader && layer.shader->axis() == Shader::Axis::x;
 }
 
+// The pixel rows or columns a dot at centre with the reach touches: first,
+// end, clamped to 0 .. size while still in floating point, so a dot far off
+// the image costs nothing.
+std::pair<int, int> touchedRange(double centre, double reach, int size)
+{
+    return {int(std::clamp(std::floor(centre - reach), 0.0, double(size))),
+            int(std::clamp(std::ceil(centre + reach), 0.0, double(size)))};
+}
+
 } // namespace
+
+void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode)
+{
+    if (!std::isfinite(centre.x()) || !std::isfinite(centre.y()) || target.isNull())
+        return;
+    const double reach = radius + 0.5;
+    const auto [firstRow, endRow] = touchedRange(centre.y(), reach, target.height());
+    const auto [firstColumn, endColumn] = touchedRange(centre.x(), reach, target.width());
+    const StrokePaint paint = StrokePaint::of(color);
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (int y = firstRow; y < endRow; ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        const double dy = y + 0.5 - centre.y();
+        for (int x = firstColumn; x < endColumn; ++x) {
+            const double dx = x + 0.5 - centre.x();
+            const auto coverage = float(std::clamp(reach - std::sqrt(dx * dx + dy * dy), 0.0, 1.0));
+            if (coverage <= 0.0f)
+                continue;
+            Pixel pixel(pixels[x]);
+            pixel.blend(paint, float(alpha) * coverage, coverage, blendMode);
+            pixels[x] = pixel.rgba();
+        }
+    }
+}
 
 void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers)
 {

@@ -62,6 +62,12 @@ public:
     void stroke(QImage &target, const ScenePath &path, const DeviceMapping &mapping, LineCap cap,
                 std::span<const StrokeLayer> layers);
 
+    // A round dot of the radius (device pixels) centred on centre (device
+    // pixels, y down) in a premultiplied colour: the stroke of a single
+    // point, with the same coverage, drawn straight into target. A painter
+    // path per dot would cost far more.
+    void dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode);
+
 private:
     static constexpr int tileWidth = 64; // columns per span record
 
