@@ -74,6 +74,9 @@ void VUMeterScene::layoutMeter()
     // width; sprites take textures they could write to, hence a copy.
     m_gradTex = std::make_shared<Texture>(
         *makeGradientTexture(colors(), default_colors::standard(), GradientTextureVariant::meter(width())));
+    // One texel per point already: interpolating between neighbours would
+    // change no visible colour and costs more than the rest of the frame.
+    m_gradTex->filteringMode = TextureFiltering::nearest;
     m_bgNode->texture = m_gradTex;
     m_meterNode->texture = m_gradTex;
 }
