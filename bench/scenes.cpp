@@ -4,6 +4,7 @@
 // heap allocations made per frame in the steady state.
 
 #include "scenes/linewavescene.h"
+#include "scenes/scenefactory.h"
 #include "scenes/scenerenderer.h"
 #include "scenes/visualizerscene.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -108,6 +110,28 @@ void BM_LineWaveFrame(benchmark::State &state)
     });
 }
 BENCHMARK(BM_LineWaveFrame)->Arg(5)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// A style driven by the spectrum, made and configured as the strip does, at
+// the default band count and the largest one.
+void BM_BandStyleFrame(benchmark::State &state, VisualizerMode mode)
+{
+    std::unique_ptr<Scene> scene = makeScene(mode);
+    scene->setSize(fullStrip);
+    scene->setBandCount(int(state.range(0)));
+    scene->setColors({});
+    scene->present();
+    std::vector<float> bands(std::size_t(state.range(0)));
+    runFrames(state, *scene, [&](int frame) {
+        fillSpectrum(bands, frame);
+        scene->updateWith(bands);
+    });
+}
+BENCHMARK_CAPTURE(BM_BandStyleFrame, mirrorBars, VisualizerMode::mirrorBars)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, blocks, VisualizerMode::blocks)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, dots, VisualizerMode::dots)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, mountain, VisualizerMode::mountain)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, vuMeter, VisualizerMode::vuMeter)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, pulse, VisualizerMode::pulse)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
