@@ -23,11 +23,9 @@ void BlocksScene::didMove()
 
 void BlocksScene::rebuildShader()
 {
-    m_barShader = std::make_shared<Shader>(
+    m_bars.setShader(std::make_shared<Shader>(
         ShaderProgram::verticalGradient,
-        makeGradientTexture(colors(), default_colors::standard(), GradientTextureVariant::verticalStrip()));
-    for (SpriteNode *bar : m_bars)
-        bar->shader = m_barShader;
+        makeGradientTexture(colors(), default_colors::standard(), GradientTextureVariant::verticalStrip())));
 }
 
 void BlocksScene::placeBar(SpriteNode &bar, int index, double block) const
@@ -38,28 +36,17 @@ void BlocksScene::placeBar(SpriteNode &bar, int index, double block) const
 
 void BlocksScene::buildBars()
 {
-    for (SpriteNode *bar : m_bars)
-        removeChild(bar);
-    m_bars.clear();
     // Every build starts from silence, also the first one.
     resetBands();
-    if (bandCount() == 0)
-        return;
-    const double block = blockWidth();
-    for (int i = 0; i < bandCount(); ++i) {
-        SpriteNode *bar = addChild(std::make_unique<SpriteNode>(Qt::white, QSizeF(block, block)));
-        bar->anchorPoint = QPointF(0.5, 0.0);
-        placeBar(*bar, i, block);
-        bar->shader = m_barShader;
-        m_bars.push_back(bar);
-    }
+    const double block = bandCount() > 0 ? blockWidth() : 0.0;
+    m_bars.build(*this, bandCount(), QSizeF(block, block), QPointF(0.5, 0.0),
+                 [this, block](SpriteNode &bar, int index) { placeBar(bar, index, block); });
 }
 
 void BlocksScene::repositionBars()
 {
     const double block = blockWidth();
-    for (std::size_t i = 0; i < m_bars.size(); ++i)
-        placeBar(*m_bars[i], int(i), block);
+    m_bars.place([this, block](SpriteNode &bar, int index) { placeBar(bar, index, block); });
 }
 
 void BlocksScene::bandCountDidChange(int oldCount)
@@ -74,10 +61,7 @@ void BlocksScene::update(double)
         return;
     smoothBands();
     // Never shorter than wide, so silence leaves a row of square blocks.
-    const double block = blockWidth();
-    const std::vector<float> &values = smoothed();
-    for (std::size_t i = 0; i < m_bars.size(); ++i)
-        m_bars[i]->size.setHeight(std::max(height() * double(values[i]), block));
+    m_bars.setHeights(smoothed(), height(), blockWidth());
 }
 
 void BlocksScene::didChangeSize(QSizeF)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/bandscene.h"
+#include "scenes/barrow.h"
 #include "scenes/shader.h"
 #include "scenes/spritenode.h"
 
@@ -21,8 +22,8 @@ public:
 
     void update(double currentTime) override;
 
-    const std::vector<SpriteNode *> &bars() const { return m_bars; }
-    const std::shared_ptr<const Shader> &barShader() const { return m_barShader; }
+    const std::vector<SpriteNode *> &bars() const { return m_bars.bars(); }
+    const std::shared_ptr<const Shader> &barShader() const { return m_bars.shader(); }
     // The width b of every block: the strip less the gaps, shared out, at
     // least minimumBlockWidth (the row then runs past the right edge).
     double blockWidth() const;
@@ -39,6 +40,5 @@ private:
     void repositionBars();
     void placeBar(SpriteNode &bar, int index, double block) const;
 
-    std::vector<SpriteNode *> m_bars;
-    std::shared_ptr<const Shader> m_barShader;
+    BarRow m_bars;
 };

@@ -19,11 +19,9 @@ void MirrorBarsScene::didMove()
 
 void MirrorBarsScene::rebuildShader()
 {
-    m_barShader = std::make_shared<Shader>(
+    m_bars.setShader(std::make_shared<Shader>(
         ShaderProgram::mirrored,
-        makeGradientTexture(colors(), default_colors::standard(), GradientTextureVariant::verticalStrip()));
-    for (SpriteNode *bar : m_bars)
-        bar->shader = m_barShader;
+        makeGradientTexture(colors(), default_colors::standard(), GradientTextureVariant::verticalStrip())));
     rebuildSpineShader();
 }
 
@@ -45,16 +43,9 @@ void MirrorBarsScene::placeBar(SpriteNode &bar, int index) const
 
 void MirrorBarsScene::buildBars()
 {
-    for (SpriteNode *bar : m_bars)
-        removeChild(bar);
-    m_bars.clear();
-    for (int i = 0; i < bandCount(); ++i) {
-        // Centre-anchored: the bar reaches as far above the middle line as below it.
-        SpriteNode *bar = addChild(std::make_unique<SpriteNode>(Qt::white, QSizeF(0.0, 2.0)));
-        placeBar(*bar, i);
-        bar->shader = m_barShader;
-        m_bars.push_back(bar);
-    }
+    // Centre-anchored: each bar reaches as far above the middle line as below it.
+    m_bars.build(*this, bandCount(), QSizeF(0.0, 2.0), QPointF(0.5, 0.5),
+                 [this](SpriteNode &bar, int index) { placeBar(bar, index); });
 }
 
 void MirrorBarsScene::buildSpine()
@@ -91,8 +82,7 @@ void MirrorBarsScene::update(double)
 {
     smoothBands();
     const std::vector<float> &values = smoothed();
-    for (std::size_t i = 0; i < m_bars.size(); ++i)
-        m_bars[i]->size.setHeight(std::max(height() * double(values[i]), minimumHeight));
+    m_bars.setHeights(values, height(), minimumHeight);
 
     if (!m_spineNode)
         return;
@@ -107,7 +97,6 @@ void MirrorBarsScene::didChangeSize(QSizeF)
     // Before the first build there is nothing to move, the spine included.
     if (m_bars.empty())
         return;
-    for (std::size_t i = 0; i < m_bars.size(); ++i)
-        placeBar(*m_bars[i], int(i));
+    m_bars.place([this](SpriteNode &bar, int index) { placeBar(bar, index); });
     layOutSpine();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/bandscene.h"
+#include "scenes/barrow.h"
 #include "scenes/scenepath.h"
 #include "scenes/shader.h"
 #include "scenes/shapenode.h"
@@ -27,9 +28,9 @@ public:
 
     void update(double currentTime) override;
 
-    const std::vector<SpriteNode *> &bars() const { return m_bars; }
+    const std::vector<SpriteNode *> &bars() const { return m_bars.bars(); }
     ShapeNode *spineNode() const { return m_spineNode; }
-    const std::shared_ptr<const Shader> &barShader() const { return m_barShader; }
+    const std::shared_ptr<const Shader> &barShader() const { return m_bars.shader(); }
 
 protected:
     void didMove() override;
@@ -45,8 +46,7 @@ private:
     void placeBar(SpriteNode &bar, int index) const;
     void layOutSpine();
 
-    std::vector<SpriteNode *> m_bars;
-    std::shared_ptr<const Shader> m_barShader;
+    BarRow m_bars;
     ShapeNode *m_spineNode = nullptr;
     std::shared_ptr<ScenePath> m_spinePath = std::make_shared<ScenePath>();
 };

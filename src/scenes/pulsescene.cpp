@@ -12,8 +12,6 @@ constexpr double barGap = 0.5;          // points between neighbouring backgroun
 constexpr double minimumBarWidth = 1.0;
 constexpr double minimumBarHeight = 1.0;
 constexpr double barAlpha = 0.2;
-// The bars' colour until the first recolour gives them the gradient's first colour.
-const QColor unrecolouredBar = QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
 // Pulses are at least this tall, so that they fill a strip of the usual height.
 constexpr double minimumPulseHeight = 30.0;
 constexpr double framePeriod = 1.0 / 60.0; // pulses travel per frame, whatever the real frame time
@@ -57,16 +55,12 @@ double PulseScene::pulseHeight() const
 
 void PulseScene::buildBgBars()
 {
-    for (SpriteNode *bar : m_bgBars)
-        removeChild(bar);
-    m_bgBars.clear();
-    for (int i = 0; i < bandCount(); ++i) {
-        SpriteNode *bar = addChild(std::make_unique<SpriteNode>(unrecolouredBar, QSizeF(0.0, minimumBarHeight)));
-        bar->anchorPoint = QPointF(0.5, 0.0);
-        placeBgBar(*bar, i);
-        bar->alpha = barAlpha;
-        m_bgBars.push_back(bar);
-    }
+    // Coloured by rebuildColors(), which follows every build.
+    m_bgBars.build(*this, bandCount(), QSizeF(0.0, minimumBarHeight), QPointF(0.5, 0.0),
+                   [this](SpriteNode &bar, int index) {
+                       placeBgBar(bar, index);
+                       bar.alpha = barAlpha;
+                   });
 }
 
 void PulseScene::buildPool()
@@ -96,7 +90,7 @@ void PulseScene::buildPool()
 void PulseScene::rebuildColors()
 {
     const QColor barColor = default_colors::orDefault(colors(), default_colors::standard()).front();
-    for (SpriteNode *bar : m_bgBars)
+    for (SpriteNode *bar : m_bgBars.bars())
         bar->color = barColor;
     m_pulseGradient = Gradient::make(default_colors::orDefault(colors(), default_colors::standard()));
 }
@@ -161,9 +155,7 @@ float PulseScene::bassLevel() const
 void PulseScene::update(double currentTime)
 {
     smoothBands();
-    const std::vector<float> &values = smoothed();
-    for (std::size_t i = 0; i < m_bgBars.size(); ++i)
-        m_bgBars[i]->size.setHeight(std::max(height() * double(values[i]), minimumBarHeight));
+    m_bgBars.setHeights(smoothed(), height(), minimumBarHeight);
 
     m_bassSmoothed = smoothedTowards(m_bassSmoothed, bassLevel(), bassRise, bassFall);
     // The one place where real time counts: hits closer together than
@@ -212,8 +204,7 @@ void PulseScene::showSlot(std::size_t k)
 
 void PulseScene::didChangeSize(QSizeF)
 {
-    for (std::size_t i = 0; i < m_bgBars.size(); ++i)
-        placeBgBar(*m_bgBars[i], int(i));
+    m_bgBars.place([this](SpriteNode &bar, int index) { placeBgBar(bar, index); });
     if (m_glow[0].left.size() != std::size_t(maxPulses))
         return;
     for (GlowLayer &layer : m_glow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/bandscene.h"
+#include "scenes/barrow.h"
 #include "scenes/gradient.h"
 #include "scenes/spritenode.h"
 
@@ -42,7 +43,7 @@ public:
     float bassSmoothed() const { return m_bassSmoothed; }
     double lastPulseTime() const { return m_lastPulseTime; }
     const std::vector<Track> &tracks() const { return m_tracks; }
-    const std::vector<SpriteNode *> &bgBars() const { return m_bgBars; }
+    const std::vector<SpriteNode *> &bgBars() const { return m_bgBars.bars(); }
     // The six nodes of slot k: outer, mid and core glow, left then right.
     std::array<SpriteNode *, 6> slotNodes(std::size_t k) const;
 
@@ -81,7 +82,7 @@ private:
     std::vector<Track> m_tracks;
     // Outer, mid and core: a wide faint glow under a thin bright line.
     std::array<GlowLayer, 3> m_glow{{{24.0, 0.15, {}, {}}, {9.0, 0.4, {}, {}}, {2.0, 0.9, {}, {}}}};
-    std::vector<SpriteNode *> m_bgBars;
+    BarRow m_bgBars;
     float m_bassSmoothed = 0.0f;
     double m_lastPulseTime = 0.0;
     // Made on recolour from the colours or the default pair.

@@ -2,6 +2,7 @@
 
 #include "scenes/scene.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 #include <vector>
@@ -25,6 +26,14 @@ inline void holdBands(Scene &scene, const std::vector<float> &bands, int frames,
         scene.updateWith(bands);
         scene.update(time);
     }
+}
+
+// Presented as the strip does, then every band held at level long enough
+// for any smoothing to arrive there.
+inline void showSteady(Scene &scene, int bandCount, float level, ColorList colors = {}, int frames = 600)
+{
+    presentLikeTheStrip(scene, bandCount, std::move(colors));
+    holdBands(scene, std::vector<float>(std::size_t(std::max(bandCount, 0)), level), frames);
 }
 
 // count band values no analysis produces: not a number, infinite, negative,

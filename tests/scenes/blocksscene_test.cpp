@@ -17,12 +17,6 @@ constexpr QSizeF strip(685, 30);
 
 class Blocks : public ::testing::Test {
 protected:
-    void show(int bandCount, float level)
-    {
-        presentLikeTheStrip(scene, bandCount);
-        holdBands(scene, std::vector<float>(std::size_t(bandCount), level), 100);
-    }
-
     BlocksScene scene{strip};
 };
 
@@ -51,7 +45,7 @@ TEST_F(Blocks, BlocksAndGapsFillTheStripExactly)
 
 TEST_F(Blocks, ASilentBandShowsASquareAndALoudOneATallBar)
 {
-    show(80, 0.0f);
+    showSteady(scene, 80, 0.0f);
     EXPECT_NEAR(scene.bars()[0]->size.height(), 5.6, 1e-9);
     const ScenePixels silent(scene, 4.0);
     EXPECT_FALSE(silent.isBlack(0.1, 0.1));
@@ -61,13 +55,13 @@ TEST_F(Blocks, ASilentBandShowsASquareAndALoudOneATallBar)
     EXPECT_TRUE(silent.isBlack(8.4, 2.0));
     EXPECT_FALSE(silent.isBlack(8.7, 2.0)); // the next block
 
-    show(80, 0.7f);
+    showSteady(scene, 80, 0.7f);
     EXPECT_NEAR(scene.bars()[0]->size.height(), 21.0, 1e-4);
 }
 
 TEST_F(Blocks, BlocksWiderThanTheStripIsHighStaySquareAndAreCut)
 {
-    show(10, 0.5f);
+    showSteady(scene, 10, 0.5f);
     EXPECT_NEAR(scene.blockWidth(), 65.8, 1e-9);
     for (const SpriteNode *bar : scene.bars())
         EXPECT_NEAR(bar->size.height(), 65.8, 1e-9);
@@ -118,7 +112,7 @@ TEST_F(Blocks, ResizeRecomputesWidthsAndPlacesButKeepsHeights)
     unbuilt.setSize(QSizeF(1085, 30));
     EXPECT_TRUE(unbuilt.bars().empty());
 
-    show(80, 0.5f);
+    showSteady(scene, 80, 0.5f);
     scene.setSize(QSizeF(1085, 30));
     const double block = (1085.0 - 79 * 3) / 80; // 10.6
     EXPECT_NEAR(scene.blockWidth(), block, 1e-9);
@@ -130,7 +124,7 @@ TEST_F(Blocks, ResizeRecomputesWidthsAndPlacesButKeepsHeights)
 
 TEST_F(Blocks, WildBandValuesLeaveFiniteBlocks)
 {
-    show(150, 0.5f);
+    showSteady(scene, 150, 0.5f);
     holdBands(scene, wildBands(150), 5);
     for (const SpriteNode *bar : scene.bars())
         EXPECT_TRUE(std::isfinite(bar->size.height()));

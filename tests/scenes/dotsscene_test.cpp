@@ -18,12 +18,6 @@ const ColorList redGreenBlue{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 
 
 class Dots : public ::testing::Test {
 protected:
-    void show(int bandCount, float level, ColorList colors = {})
-    {
-        presentLikeTheStrip(scene, bandCount, std::move(colors));
-        holdBands(scene, std::vector<float>(std::size_t(bandCount), level), 100);
-    }
-
     DotsScene scene{strip};
 };
 
@@ -53,7 +47,7 @@ TEST_F(Dots, DotsSpreadFromEdgeToEdgeAtTheirBandsHeights)
 
 TEST_F(Dots, EachDotTakesTheGradientColourOfItsPlace)
 {
-    show(5, 0.5f, redGreenBlue);
+    showSteady(scene, 5, 0.5f, redGreenBlue);
     const QColor expected[] = {QColor(255, 0, 0), QColor(128, 128, 0), QColor(0, 255, 0), QColor(0, 128, 128),
                                QColor(0, 0, 255)};
     for (std::size_t i = 0; i < 5; ++i)
@@ -70,7 +64,7 @@ TEST_F(Dots, EachDotTakesTheGradientColourOfItsPlace)
 
 TEST_F(Dots, TwoDotsSitOnTheEdgesInTheEndColours)
 {
-    show(2, 0.0f, {QColor(255, 0, 0), QColor(0, 0, 255)});
+    showSteady(scene, 2, 0.0f, {QColor(255, 0, 0), QColor(0, 0, 255)});
     EXPECT_EQ(scene.dots()[0]->position, QPointF(0, 4));
     EXPECT_EQ(scene.dots()[1]->position, QPointF(685, 4));
     const ScenePixels pixels(scene, 4.0);
@@ -80,7 +74,7 @@ TEST_F(Dots, TwoDotsSitOnTheEdgesInTheEndColours)
 
 TEST_F(Dots, TheLineShowsTheGradientFaintlyBetweenTheDots)
 {
-    show(2, 0.5f, {QColor(255, 0, 0), QColor(0, 0, 255)});
+    showSteady(scene, 2, 0.5f, {QColor(255, 0, 0), QColor(0, 0, 255)});
     EXPECT_EQ(scene.lineNode()->alpha, 0.35);
     const ScenePixels pixels(scene, 4.0);
     // Half way along, the line is half of each colour at alpha 0.35.
@@ -92,7 +86,7 @@ TEST_F(Dots, TheLineShowsTheGradientFaintlyBetweenTheDots)
 
 TEST_F(Dots, AColourListWithoutAGradientKeepsTheColoursThereWere)
 {
-    show(3, 0.5f, redGreenBlue);
+    showSteady(scene, 3, 0.5f, redGreenBlue);
     const std::shared_ptr<const Shader> lineShader = scene.lineNode()->strokeShader;
     scene.setColors({QColor(Qt::white)});
     EXPECT_EQ(scene.dots()[1]->fillColor, QColor(0, 255, 0));
@@ -105,7 +99,7 @@ TEST_F(Dots, AColourListWithoutAGradientKeepsTheColoursThereWere)
 
 TEST_F(Dots, OnlyANewBandCountRebuildsTheDots)
 {
-    show(50, 0.8f);
+    showSteady(scene, 50, 0.8f);
     const std::vector<ShapeNode *> dots = scene.dots();
     scene.setBandCount(50);
     EXPECT_EQ(scene.dots(), dots);
@@ -119,13 +113,13 @@ TEST_F(Dots, OnlyANewBandCountRebuildsTheDots)
 
 TEST_F(Dots, OneDotStandsInTheMiddle)
 {
-    show(1, 1.0f);
+    showSteady(scene, 1, 1.0f);
     EXPECT_EQ(scene.dots()[0]->position, QPointF(342.5, 28));
 }
 
 TEST_F(Dots, WildBandValuesLeaveFinitePlaces)
 {
-    show(14, 0.5f);
+    showSteady(scene, 14, 0.5f);
     holdBands(scene, wildBands(14), 5);
     for (const ShapeNode *dot : scene.dots())
         EXPECT_TRUE(std::isfinite(dot->position.y()));

@@ -19,18 +19,12 @@ const ColorList redToBlue{QColor(255, 0, 0), QColor(0, 0, 255)};
 
 class MirrorBars : public ::testing::Test {
 protected:
-    void show(int bandCount, float level, ColorList colors = {})
-    {
-        presentLikeTheStrip(scene, bandCount, std::move(colors));
-        holdBands(scene, std::vector<float>(std::size_t(bandCount), level), 100);
-    }
-
     MirrorBarsScene scene{strip};
 };
 
 TEST_F(MirrorBars, BarsStandCentredOnTheMiddleLineInTheirSlots)
 {
-    show(100, 0.6f);
+    showSteady(scene, 100, 0.6f);
     ASSERT_EQ(scene.bars().size(), 100u);
     const SpriteNode &bar = *scene.bars()[10];
     EXPECT_NEAR(bar.position.x(), 10.5 * 6.85, 1e-9);
@@ -48,7 +42,7 @@ TEST_F(MirrorBars, BarsStandCentredOnTheMiddleLineInTheirSlots)
 
 TEST_F(MirrorBars, EachBarIsSymmetricAboutTheSpineFirstColourInTheMiddleLastAtTheTips)
 {
-    show(100, 0.6f, redToBlue);
+    showSteady(scene, 100, 0.6f, redToBlue);
     const ScenePixels pixels(scene);
     const int column = 143; // inside bar 10
     // The bar covers device rows 12 .. 47; the spine rows 29 and 30.
@@ -67,9 +61,9 @@ TEST_F(MirrorBars, EachBarIsSymmetricAboutTheSpineFirstColourInTheMiddleLastAtTh
 
 TEST_F(MirrorBars, SilentBandsKeepASliverAndFullOnesSpanTheStrip)
 {
-    show(10, 0.0f);
+    showSteady(scene, 10, 0.0f);
     EXPECT_NEAR(scene.bars()[3]->size.height(), 1.5, 1e-9);
-    show(10, 1.0f);
+    showSteady(scene, 10, 1.0f);
     EXPECT_NEAR(scene.bars()[3]->size.height(), 30.0, 1e-4);
     const ScenePixels pixels(scene);
     EXPECT_FALSE(pixels.isBlack(240, 0.2));
@@ -101,7 +95,7 @@ TEST_F(MirrorBars, SpineBrightensWithTheMeanOfTheSmoothedBands)
 
 TEST_F(MirrorBars, SpineFadesWithTheBandsAfterTheMusicStops)
 {
-    show(150, 1.0f);
+    showSteady(scene, 150, 1.0f);
     holdBands(scene, std::vector<float>(150, 0.0f), 1);
     EXPECT_NEAR(scene.spineNode()->alpha, 0.35 + 0.65 * 0.94, 1e-5);
     holdBands(scene, std::vector<float>(150, 0.0f), 1);
@@ -110,7 +104,7 @@ TEST_F(MirrorBars, SpineFadesWithTheBandsAfterTheMusicStops)
 
 TEST_F(MirrorBars, SpineRunsTheGradientFromLeftToRightAboveTheBars)
 {
-    show(0, 0.0f, redToBlue);
+    showSteady(scene, 0, 0.0f, redToBlue);
     EXPECT_EQ(scene.spineNode()->zPosition, 1.0);
     const ScenePixels pixels(scene);
     EXPECT_TRUE(colorNear(pixels.at(1, 15.2), QColor(89, 0, 0), 3));  // red at alpha 0.35
@@ -121,7 +115,7 @@ TEST_F(MirrorBars, SpineRunsTheGradientFromLeftToRightAboveTheBars)
 
 TEST_F(MirrorBars, RepeatingTheBandCountKeepsTheBarsAndANewOneKeepsTheSpine)
 {
-    show(50, 0.8f);
+    showSteady(scene, 50, 0.8f);
     const std::vector<SpriteNode *> bars = scene.bars();
     const ShapeNode *spine = scene.spineNode();
     scene.setBandCount(50);
@@ -141,7 +135,7 @@ TEST_F(MirrorBars, ResizeReplacesBarsAndSpineButOnlyOnceBuilt)
     unbuilt.setSize(QSizeF(1085, 30)); // nothing to move yet
     EXPECT_TRUE(unbuilt.children().empty());
 
-    show(100, 0.5f);
+    showSteady(scene, 100, 0.5f);
     scene.setSize(QSizeF(1085, 20));
     const SpriteNode &bar = *scene.bars()[7];
     EXPECT_NEAR(bar.position.x(), 7.5 * 10.85, 1e-9);
@@ -156,7 +150,7 @@ TEST_F(MirrorBars, ResizeReplacesBarsAndSpineButOnlyOnceBuilt)
 
 TEST_F(MirrorBars, WildBandValuesLeaveFiniteBarsAndSpine)
 {
-    show(14, 0.5f);
+    showSteady(scene, 14, 0.5f);
     holdBands(scene, wildBands(14), 5);
     for (const SpriteNode *bar : scene.bars())
         EXPECT_TRUE(std::isfinite(bar->size.height()));

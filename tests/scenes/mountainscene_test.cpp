@@ -18,11 +18,6 @@ constexpr QSizeF strip(685, 30);
 
 class Mountain : public ::testing::Test {
 protected:
-    void show(int bandCount, float level, ColorList colors = {})
-    {
-        presentLikeTheStrip(scene, bandCount, std::move(colors));
-        holdBands(scene, std::vector<float>(std::size_t(bandCount), level), 600);
-    }
     // The heights of a layer's band points.
     std::vector<double> heights(std::size_t layer) const
     {
@@ -53,7 +48,7 @@ TEST_F(Mountain, EachLayerSmoothsTheSameBandsAtItsOwnPace)
 
 TEST_F(Mountain, SilhouettesRiseFromTheBottomEdgeToTheirOwnHeights)
 {
-    show(150, 1.0f);
+    showSteady(scene, 150, 1.0f);
     // Full level: the back range is cut flat at the top, the front one stays lower.
     const double top[] = {30.0, 30.0, 25.5};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -74,14 +69,14 @@ TEST_F(Mountain, SilhouettesRiseFromTheBottomEdgeToTheirOwnHeights)
     EXPECT_EQ(scene.layerNodes()[1]->alpha, 0.45);
     EXPECT_EQ(scene.layerNodes()[2]->alpha, 1.0);
 
-    show(150, 0.0f);
+    showSteady(scene, 150, 0.0f);
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_EQ(heights(k), std::vector<double>(150, 0.0)) << "layer " << k;
 }
 
 TEST_F(Mountain, BackLayersShowOnlyWhereTheyRiseAboveTheFrontOne)
 {
-    show(150, 0.5f, {QColor(255, 0, 0), QColor(0, 0, 255)});
+    showSteady(scene, 150, 0.5f, {QColor(255, 0, 0), QColor(0, 0, 255)});
     // Heights at 0.5: back 18.75, middle 15, front 12.75.
     const ScenePixels pixels(scene);
     const auto fill = [&](std::size_t layer, double y, double top) {
@@ -98,7 +93,7 @@ TEST_F(Mountain, BackLayersShowOnlyWhereTheyRiseAboveTheFrontOne)
 
 TEST_F(Mountain, OutlinesTakeTheLastColour)
 {
-    show(150, 0.5f, {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)});
+    showSteady(scene, 150, 0.5f, {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)});
     for (const ShapeNode *node : scene.layerNodes()) {
         EXPECT_EQ(node->strokeColor, QColor(Qt::blue));
         EXPECT_EQ(node->lineWidth, 0.8);
@@ -114,7 +109,7 @@ TEST_F(Mountain, OutlinesTakeTheLastColour)
 
 TEST_F(Mountain, OnlyANewBandCountClearsTheLayers)
 {
-    show(150, 0.5f);
+    showSteady(scene, 150, 0.5f);
     const std::vector<ShapeNode *> nodes = scene.layerNodes();
     scene.setBandCount(150);
     EXPECT_NEAR(scene.layers()[0].smoothed[3], 0.5f, 1e-4);
@@ -131,7 +126,7 @@ TEST_F(Mountain, OnlyANewBandCountClearsTheLayers)
 
 TEST_F(Mountain, FewerThanTwoBandsLeaveThePathsAsTheyWere)
 {
-    show(150, 0.5f);
+    showSteady(scene, 150, 0.5f);
     const std::vector<QPointF> before(scene.layerNodes()[1]->path->points().begin(),
                                       scene.layerNodes()[1]->path->points().end());
     for (int count : {1, 0}) {
@@ -144,7 +139,7 @@ TEST_F(Mountain, FewerThanTwoBandsLeaveThePathsAsTheyWere)
 
 TEST_F(Mountain, WildBandValuesLeaveFiniteOutlinesInsideTheTopEdge)
 {
-    show(14, 0.5f);
+    showSteady(scene, 14, 0.5f);
     holdBands(scene, wildBands(14), 5);
     for (const ShapeNode *node : scene.layerNodes()) {
         for (QPointF p : node->path->points()) {

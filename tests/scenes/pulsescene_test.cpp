@@ -23,8 +23,7 @@ protected:
     // start) until the smoothing has arrived there.
     void settle(int bandCount, float level, ColorList colors = redToBlue)
     {
-        presentLikeTheStrip(scene, bandCount, std::move(colors));
-        holdBands(scene, std::vector<float>(std::size_t(bandCount), level), 200, 0.0);
+        showSteady(scene, bandCount, level, std::move(colors));
     }
     // The frame times at which a pulse started, over frames frames at rate per second.
     std::vector<int> startFrames(int frames, double rate, double from)

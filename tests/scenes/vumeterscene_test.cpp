@@ -19,11 +19,7 @@ const ColorList redToBlue{QColor(255, 0, 0), QColor(0, 0, 255)};
 
 class VUMeter : public ::testing::Test {
 protected:
-    void show(float level, int frames = 2000)
-    {
-        presentLikeTheStrip(scene, 80, redToBlue);
-        holdBands(scene, std::vector<float>(80, level), frames);
-    }
+    void show(float level, int frames = 600) { showSteady(scene, 80, level, redToBlue, frames); }
 
     VUMeterScene scene{strip};
 };
