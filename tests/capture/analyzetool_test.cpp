@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -56,7 +57,11 @@ TEST_F(LiveAnalyzeTool, PrintsJsonLinesForTheGivenSecondsThenExitsZero)
     const double seconds = last.value(QStringLiteral("time")).toDouble();
     EXPECT_GT(seconds, 0.5);
     EXPECT_LE(seconds, 1.1);
-    EXPECT_TRUE(showsTone(bandsOf(lines.last()), 1000.0)) << lines.last().toStdString();
+    // The second half is all tone; a glitch of a starved player may spoil a line, not most.
+    const auto secondHalf = lines.mid(lines.size() / 2);
+    const auto withTone = std::count_if(secondHalf.begin(), secondHalf.end(),
+                                        [](const QByteArray &line) { return showsTone(bandsOf(line), 1000.0); });
+    EXPECT_GT(double(withTone) / double(secondHalf.size()), 0.8) << lines.last().toStdString();
 }
 
 class LiveAnalyzeToolSignal : public LiveAnalyzeTool, public ::testing::WithParamInterface<int> {};

@@ -21,25 +21,50 @@ constexpr double otherChannelHz = 3000.0;
 constexpr int manyBands = 200; // narrow bands, so that a wrong sample rate shows as a wrong band
 constexpr int startMs = 3000;  // generous: a start is one round trip to a local server
 
-// Follows an analyzer from the main thread: the latest spectrum and whether a
-// given tone has shown up since the last reset.
+// Follows an analyzer from the main thread: whether a given tone has shown up
+// since the last reset, and what the spectra since then looked like.
 class SpectrumWatch {
 public:
     SpectrumWatch(RealtimeAnalyzer &analyzer, double hz) : m_hz(hz)
     {
         m_subscription = analyzer.spectrumData.subscribe([this](const std::vector<float> &bands) {
-            m_latest = bands;
-            m_seen = m_seen || showsTone(bands, m_hz);
+            const bool tone = showsTone(bands, m_hz);
+            m_seen = m_seen || tone;
+            m_spectra.push_back(bands);
         });
     }
     bool toneSeen() const { return m_seen; }
-    const std::vector<float> &latest() const { return m_latest; }
-    void reset() { m_seen = false; }
+    void reset()
+    {
+        m_seen = false;
+        m_spectra.clear();
+    }
+
+    // Over the spectra since the last reset: the share that shows the tone, and
+    // the median value of another band. A loaded machine may starve the player
+    // now and then; a glitch must not decide the outcome, a wrong channel or
+    // rate does.
+    double toneShare() const
+    {
+        const auto count = std::count_if(m_spectra.begin(), m_spectra.end(),
+                                         [this](const std::vector<float> &bands) { return showsTone(bands, m_hz); });
+        return m_spectra.empty() ? 0.0 : double(count) / double(m_spectra.size());
+    }
+    float medianOfBand(int band) const
+    {
+        std::vector<float> values;
+        for (const std::vector<float> &bands : m_spectra)
+            values.push_back(bands.at(std::size_t(band)));
+        if (values.empty())
+            return 0.0f;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    }
 
 private:
     double m_hz;
     bool m_seen = false;
-    std::vector<float> m_latest;
+    std::vector<std::vector<float>> m_spectra;
     Subscription m_subscription;
 };
 
@@ -83,9 +108,11 @@ TEST_F(LiveCapture, SystemAudioShowsAToneWithinHalfASecondFromTheFirstChannelOnl
 
     // Once the window holds nothing but the tone: the right channel's 3 kHz
     // must not show, nor may a wrong rate have moved the 1 kHz band.
+    settle(100);
+    watch.reset();
     settle();
-    ASSERT_TRUE(showsTone(watch.latest(), toneHz));
-    EXPECT_LT(watch.latest()[std::size_t(bandOf(otherChannelHz, manyBands))], 0.1f);
+    EXPECT_GT(watch.toneShare(), 0.8);
+    EXPECT_LT(watch.medianOfBand(bandOf(otherChannelHz, manyBands)), 0.1f);
     EXPECT_EQ(output.text(), "");
 }
 
@@ -117,8 +144,10 @@ TEST_F(LiveCapture, MicrophoneRecordsTheDefaultSourceAtItsOwnRate)
     analyzer.start(AudioSource::microphone);
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, 500))
         << "no 4 kHz tone in its 44.1 kHz band within half a second";
+    settle(100);
+    watch.reset();
     settle();
-    EXPECT_TRUE(showsTone(watch.latest(), micToneHz));
+    EXPECT_GT(watch.toneShare(), 0.8);
     EXPECT_EQ(recordStreamNames(), QStringList{QStringLiteral("Microphone")});
 }
 

@@ -108,7 +108,8 @@ TonePlayer::TonePlayer(double leftHz, double rightHz, const QString &sink)
         ADD_FAILURE() << "could not write " << file.toStdString();
         return;
     }
-    m_player.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=") + m_sink, file});
+    // Buffered enough to ride out a busy machine without gaps in the tone.
+    m_player.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=100"), QStringLiteral("--device=") + m_sink, file});
 }
 
 TonePlayer::~TonePlayer()
@@ -129,8 +130,9 @@ bool TonePlayer::waitUntilPlaying()
     if (!connected)
         return false;
     // An idle null sink renders up to two seconds ahead at a time; the player's
-    // low latency takes effect at the next block. Seeing monitor data arrive
-    // means that block has come, and from then on the sink renders in small steps.
+    // shorter latency takes effect at the next block. Seeing monitor data
+    // arrive means that block has come, and from then on the sink renders in
+    // steps no longer than the player's latency.
     QProcess monitor;
     monitor.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=") + m_monitor});
     const bool flowing = monitor.waitForReadyRead(5000);

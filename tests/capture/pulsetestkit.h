@@ -31,8 +31,7 @@ int bandOf(double hz, int bandCount);
 bool showsTone(const std::vector<float> &bands, double hz);
 
 // Plays a stereo test tone, one frequency per channel, at amplitude 0.5 into a
-// sink (the default one when empty) at low latency, so that a null sink renders
-// in small blocks as a sound card does. Stops when destroyed.
+// sink (the default one when empty). Stops when destroyed.
 class TonePlayer {
 public:
     TonePlayer(double leftHz, double rightHz, const QString &sink = {});
