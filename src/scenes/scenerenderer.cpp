@@ -82,7 +82,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         painter.setOpacity(node.alpha);
         painter.setCompositionMode(compositionMode(node.blendMode));
         if (node.kind() == Node::Kind::sprite) {
-            drawSprite(painter, static_cast<const SpriteNode &>(node));
+            drawSprite(painter, target, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
             fillShape(painter, target, static_cast<const ShapeNode &>(node));
@@ -91,16 +91,17 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     }
 }
 
-void SceneRenderer::drawSprite(QPainter &painter, const SpriteNode &sprite)
+void SceneRenderer::drawSprite(QPainter &painter, QImage &target, const SpriteNode &sprite)
 {
     const QRectF frame = sprite.frame();
     if (sprite.shader) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(frame, sprite.shader->ramp());
     } else if (sprite.texture) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                              sprite.texture->filteringMode == TextureFiltering::linear);
-        painter.drawImage(frame, sprite.texture->image());
+        // The painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
+        const DeviceMapping mapping{QPointF(), m_scale, m_sceneHeight};
+        const QRectF device = QRectF(mapping.map(frame.topLeft()), mapping.map(frame.bottomRight())).normalized();
+        m_stretcher.draw(target, *sprite.texture, device, sprite.alpha, sprite.blendMode);
     } else {
         painter.fillRect(frame, sprite.color);
     }

@@ -3,6 +3,7 @@
 #include "scenes/scene.h"
 #include "scenes/scenepath.h"
 #include "scenes/strokerasterizer.h"
+#include "scenes/texturestretcher.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -27,7 +28,7 @@ public:
     void render(const Scene &scene, QImage &target);
 
 private:
-    void drawSprite(QPainter &painter, const SpriteNode &sprite);
+    void drawSprite(QPainter &painter, QImage &target, const SpriteNode &sprite);
     void fillShape(QPainter &painter, QImage &target, const ShapeNode &shape);
     // The shape's closed outline in scene coordinates, into m_fillPath.
     void traceFillPath(const ShapeNode &shape);
@@ -41,6 +42,7 @@ private:
     double m_sceneHeight = 0.0;
     std::vector<const Node *> m_order;
     StrokeRasterizer m_rasterizer;
+    TextureStretcher m_stretcher;
     ScenePath m_outline;
     QPainterPath m_fillPath;
 };

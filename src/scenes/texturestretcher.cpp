@@ -1,0 +1,226 @@
+#include "scenes/texturestretcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned fullWeight = 256;
+
+// Four pixels at once through the compiler's portable vector types, each
+// channel widened to 16 bits so that plain 16-bit multiplies weigh them:
+// the per-pixel mix over the whole strip is the hot loop of the pixel styles.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Words = unsigned short __attribute__((vector_size(32)));
+using Quad = QRgb __attribute__((vector_size(16)));
+constexpr std::size_t lanes = sizeof(Bytes) / sizeof(QRgb);
+
+// x * (256 - b) / 256 + y * b / 256, channel by channel, with a weight
+// per channel.
+inline Bytes mixed(Bytes x, Bytes y, Words b)
+{
+    const Words a = static_cast<unsigned short>(fullWeight) - b;
+    const Words sum = __builtin_convertvector(x, Words) * a + __builtin_convertvector(y, Words) * b;
+    return __builtin_convertvector(sum >> 8, Bytes);
+}
+
+// The premultiplied ARGB32 pixels of four straight RGBA texels.
+inline Bytes premultipliedFromRgba(Bytes rgba)
+{
+    const Words channels = __builtin_convertvector(rgba, Words);
+    // Memory order of ARGB32 is blue, green, red, alpha; alpha itself is multiplied by 255.
+    const Words swapped = __builtin_shufflevector(channels, channels, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const Words opaque{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    const Words alpha = __builtin_shufflevector(channels, opaque, 3, 3, 3, 19, 7, 7, 7, 23, 11, 11, 11, 27, 15, 15, 15, 31);
+    Words product = swapped * alpha + 0x80;
+    product = (product + (product >> 8)) >> 8;
+    return __builtin_convertvector(product, Bytes);
+}
+
+inline QRgb mixed(QRgb x, QRgb y, unsigned b)
+{
+    const unsigned a = fullWeight - b;
+    const unsigned redBlue = (((x & 0xff00ff) * a + (y & 0xff00ff) * b) >> 8) & 0xff00ff;
+    const unsigned alphaGreen = (((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b) & 0xff00ff00;
+    return redBlue | alphaGreen;
+}
+
+// Each 8-bit channel of x times a / 256.
+inline QRgb scaled(QRgb x, unsigned a)
+{
+    const unsigned redBlue = ((x & 0xff00ff) * a >> 8) & 0xff00ff;
+    const unsigned alphaGreen = ((x >> 8) & 0xff00ff) * a & 0xff00ff00;
+    return redBlue | alphaGreen;
+}
+
+// Each channel of x times a / 255, rounded.
+inline QRgb scaled255(QRgb x, unsigned a)
+{
+    unsigned redBlue = (x & 0xff00ff) * a + 0x800080;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+    unsigned alphaGreen = ((x >> 8) & 0xff00ff) * a + 0x800080;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff)) & 0xff00ff00;
+    return redBlue | alphaGreen;
+}
+
+inline QRgb sourceOver(QRgb source, QRgb destination)
+{
+    return source + scaled255(destination, 255 - qAlpha(source));
+}
+
+inline QRgb plus(QRgb source, QRgb destination)
+{
+    const auto channel = [&](int shift) {
+        return std::min(((source >> shift) & 0xff) + ((destination >> shift) & 0xff), 255u) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+} // namespace
+
+void TextureStretcher::makeTaps(std::vector<Tap> &taps, double origin, double length, int firstPixel, int pixels,
+                                int texels, TextureFiltering filtering)
+{
+    taps.resize(std::size_t(pixels));
+    for (int i = 0; i < pixels; ++i) {
+        // The pixel centre's place along the texture, in texels.
+        const double along = (firstPixel + i + 0.5 - origin) / length * texels;
+        Tap &tap = taps[std::size_t(i)];
+        if (filtering == TextureFiltering::nearest) {
+            tap.first = tap.second = std::clamp(int(std::floor(along)), 0, texels - 1);
+            tap.weight = 0;
+            continue;
+        }
+        const double centre = along - 0.5;
+        const double below = std::floor(centre);
+        tap.first = std::clamp(int(below), 0, texels - 1);
+        tap.second = std::clamp(int(below) + 1, 0, texels - 1);
+        tap.weight = unsigned((centre - below) * fullWeight + 0.5);
+    }
+}
+
+// The same sprite over the same pixels samples the same texels every frame.
+void TextureStretcher::makeAllTaps()
+{
+    const Geometry &g = m_geometry;
+    makeTaps(m_columns, g.rect.left(), g.rect.width(), g.pixels.left(), g.pixels.width(), g.texelsWide, g.filtering);
+    // Counted up from rect's bottom edge, as the texture's rows are.
+    makeTaps(m_rows, g.targetHeight - g.rect.bottom(), g.rect.height(), g.targetHeight - g.pixels.bottom() - 1,
+             g.pixels.height(), g.texelRows, g.filtering);
+    m_columnWeights.resize(m_columns.size() / lanes);
+    for (std::size_t group = 0; group < m_columnWeights.size(); ++group) {
+        for (std::size_t k = 0; k < lanes; ++k) {
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                m_columnWeights[group][4 * k + channel] = static_cast<unsigned short>(m_columns[group * lanes + k].weight);
+        }
+    }
+}
+
+void TextureStretcher::convert(const Texture &texture)
+{
+    const std::span<const uchar> data = texture.data();
+    const std::size_t count = data.size() / 4;
+    m_texels.resize(count);
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        Bytes rgba;
+        std::memcpy(&rgba, data.data() + 4 * i, sizeof rgba);
+        const Bytes argb = premultipliedFromRgba(rgba);
+        std::memcpy(m_texels.data() + i, &argb, sizeof argb);
+    }
+    for (; i < count; ++i) {
+        const uchar *p = data.data() + 4 * i;
+        m_texels[i] = qPremultiply(qRgba(p[0], p[1], p[2], p[3]));
+    }
+}
+
+void TextureStretcher::stretchRows(int texelsWide, int texelRows)
+{
+    const std::size_t columns = m_columns.size();
+    m_stretched.resize(columns * std::size_t(texelRows));
+    for (int row = 0; row < texelRows; ++row) {
+        const QRgb *texels = m_texels.data() + std::size_t(row) * std::size_t(texelsWide);
+        QRgb *out = m_stretched.data() + std::size_t(row) * columns;
+        std::size_t i = 0;
+        for (; i + lanes <= columns; i += lanes) {
+            // Gathered in registers: through memory, four stores and one wide load stall.
+            const Tap *tap = m_columns.data() + i;
+            const Quad first{texels[tap[0].first], texels[tap[1].first], texels[tap[2].first], texels[tap[3].first]};
+            const Quad second{texels[tap[0].second], texels[tap[1].second], texels[tap[2].second],
+                              texels[tap[3].second]};
+            const Bytes mix = mixed(Bytes(first), Bytes(second), m_columnWeights[i / lanes]);
+            std::memcpy(out + i, &mix, sizeof mix);
+        }
+        for (; i < columns; ++i) {
+            const Tap &tap = m_columns[i];
+            out[i] = mixed(texels[tap.first], texels[tap.second], tap.weight);
+        }
+    }
+}
+
+void TextureStretcher::blendLine(QRgb *destination, const QRgb *lower, const QRgb *upper, unsigned weight,
+                                 unsigned alpha, BlendMode blendMode) const
+{
+    const std::size_t count = m_columns.size();
+    switch (blendMode) {
+    case BlendMode::replace:
+        if (alpha == fullWeight && weight == 0) {
+            std::memcpy(destination, lower, count * sizeof(QRgb)); // nearest filtering: whole rows
+        } else if (alpha == fullWeight) {
+            const Words rowWeight = Words{} + static_cast<unsigned short>(weight);
+            std::size_t i = 0;
+            for (; i + lanes <= count; i += lanes) {
+                Bytes a, b;
+                std::memcpy(&a, lower + i, sizeof a);
+                std::memcpy(&b, upper + i, sizeof b);
+                const Bytes mix = mixed(a, b, rowWeight);
+                std::memcpy(destination + i, &mix, sizeof mix);
+            }
+            for (; i < count; ++i)
+                destination[i] = mixed(lower[i], upper[i], weight);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                destination[i] = mixed(destination[i], mixed(lower[i], upper[i], weight), alpha);
+        }
+        return;
+    case BlendMode::alpha:
+        for (std::size_t i = 0; i < count; ++i)
+            destination[i] = sourceOver(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
+        return;
+    case BlendMode::add:
+        for (std::size_t i = 0; i < count; ++i)
+            destination[i] = plus(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
+        return;
+    }
+}
+
+void TextureStretcher::draw(QImage &target, const Texture &texture, const QRectF &rect, double alpha,
+                            BlendMode blendMode)
+{
+    // The pixels whose centres lie inside rect, within the target.
+    const int left = std::max(int(std::ceil(rect.left() - 0.5)), 0);
+    const int right = std::min(int(std::ceil(rect.right() - 0.5)), target.width());
+    const int top = std::max(int(std::ceil(rect.top() - 0.5)), 0);
+    const int bottom = std::min(int(std::ceil(rect.bottom() - 0.5)), target.height());
+    if (left >= right || top >= bottom || alpha <= 0)
+        return;
+
+    convert(texture);
+    const Geometry geometry{rect, QRect(left, top, right - left, bottom - top), texture.width(), texture.height(),
+                            texture.filteringMode, target.height()};
+    if (!(geometry == m_geometry)) {
+        m_geometry = geometry;
+        makeAllTaps();
+    }
+    stretchRows(texture.width(), texture.height());
+
+    const unsigned weightOfAlpha = unsigned(std::min(alpha, 1.0) * fullWeight + 0.5);
+    const std::size_t columns = m_columns.size();
+    for (int y = top; y < bottom; ++y) {
+        const Tap &tap = m_rows[std::size_t(bottom - 1 - y)];
+        auto *line = reinterpret_cast<QRgb *>(target.scanLine(y)) + left;
+        blendLine(line, m_stretched.data() + std::size_t(tap.first) * columns,
+                  m_stretched.data() + std::size_t(tap.second) * columns, tap.weight, weightOfAlpha, blendMode);
+    }
+}

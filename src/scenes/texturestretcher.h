@@ -1,0 +1,62 @@
+#pragma once
+
+#include "scenes/blendmode.h"
+#include "scenes/texture.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QRgb>
+
+#include <vector>
+
+// Draws a texture stretched over a rectangle of the target the way a sprite
+// shows it: every device pixel whose centre lies in the rectangle takes the
+// texture's sample at that centre (Texture::sample: texel centres, edges
+// clamped, linear or nearest), through the node's alpha and blend mode.
+// Painter-drawn smooth stretching of a small picture over the whole strip
+// costs more than a frame; the pixel styles show theirs this way every
+// frame, so it works separably in fixed point on memory it keeps.
+class TextureStretcher {
+public:
+    // target must be Format_ARGB32_Premultiplied; rect is in its device
+    // pixels (y down), and the texture's first row lands at rect's bottom.
+    void draw(QImage &target, const Texture &texture, const QRectF &rect, double alpha, BlendMode blendMode);
+
+private:
+    // Where a device pixel samples along one axis: two texels and the
+    // second one's weight in 0..256.
+    struct Tap {
+        int first;
+        int second;
+        unsigned weight;
+    };
+
+    // What the taps depend on.
+    struct Geometry {
+        QRectF rect;
+        QRect pixels; // the covered device pixels
+        int texelsWide = 0;
+        int texelRows = 0;
+        TextureFiltering filtering = TextureFiltering::linear;
+        int targetHeight = 0;
+
+        friend bool operator==(const Geometry &, const Geometry &) = default;
+    };
+
+    void makeAllTaps();
+    static void makeTaps(std::vector<Tap> &taps, double origin, double length, int firstPixel, int pixels,
+                         int texels, TextureFiltering filtering);
+    void convert(const Texture &texture);
+    void stretchRows(int texelsWide, int texelRows);
+    void blendLine(QRgb *destination, const QRgb *lower, const QRgb *upper, unsigned weight, unsigned alpha,
+                   BlendMode blendMode) const;
+
+    using Weights = unsigned short __attribute__((vector_size(32))); // 4 pixels x 4 channels
+    Geometry m_geometry;
+    std::vector<Tap> m_columns;
+    std::vector<Weights> m_columnWeights; // per 4 columns, each column's weight on all its channels
+    std::vector<Tap> m_rows;
+    std::vector<QRgb> m_texels;    // the texture, premultiplied, first row at the bottom
+    std::vector<QRgb> m_stretched; // each texture row stretched over the rectangle's columns
+};
