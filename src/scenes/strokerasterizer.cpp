@@ -193,20 +193,27 @@ void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb c
         return;
     const double reach = radius + 0.5;
     const auto [firstRow, endRow] = touchedRange(centre.y(), reach, target.height());
-    const auto [firstColumn, endColumn] = touchedRange(centre.x(), reach, target.width());
+    // Pixels nearer than reach - 1 are covered whole: no square root for them.
+    const auto reach2 = float(reach * reach);
+    const float whole2 = reach > 1.0 ? float((reach - 1.0) * (reach - 1.0)) : -1.0f;
     const StrokePaint paint = StrokePaint::of(color);
+    const auto weight = float(alpha);
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = firstRow; y < endRow; ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
         const double dy = y + 0.5 - centre.y();
+        // Only the columns of this row's chord through the dot.
+        const double chord = std::sqrt(std::max(reach * reach - dy * dy, 0.0));
+        const auto [firstColumn, endColumn] = touchedRange(centre.x(), chord, target.width());
         for (int x = firstColumn; x < endColumn; ++x) {
-            const double dx = x + 0.5 - centre.x();
-            const auto coverage = float(std::clamp(reach - std::sqrt(dx * dx + dy * dy), 0.0, 1.0));
-            if (coverage <= 0.0f)
+            const auto dx = float(x + 0.5 - centre.x());
+            const float d2 = dx * dx + float(dy * dy);
+            if (d2 >= reach2)
                 continue;
+            const float coverage = d2 <= whole2 ? 1.0f : std::min(float(reach) - std::sqrt(d2), 1.0f);
             Pixel pixel(pixels[x]);
-            pixel.blend(paint, float(alpha) * coverage, coverage, blendMode);
+            pixel.blend(paint, weight * coverage, coverage, blendMode);
             pixels[x] = pixel.rgba();
         }
     }
