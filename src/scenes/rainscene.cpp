@@ -4,6 +4,7 @@
 #include "scenes/gradienttexture.h"
 
 #include <algorithm>
+#include <array>
 
 RainScene::RainScene(QSizeF size) : BandScene(defaultBandCount, 0.75f, 0.06f)
 {
@@ -65,15 +66,28 @@ void RainScene::update(double)
     m_canvas.upload(*this);
 }
 
+namespace {
+
+// Each value v faded once, floor(v * fade) as a float product: a look-up
+// instead of a multiply per channel over the whole picture every frame.
+constexpr std::array<uchar, 256> fadeTable = [] {
+    std::array<uchar, 256> table{};
+    for (std::size_t v = 0; v < table.size(); ++v)
+        table[v] = uchar(float(v) * RainScene::fade);
+    return table;
+}();
+
+} // namespace
+
+// Pixels never painted are all zero and fade to themselves: no need to pass
+// them by.
 void RainScene::fadePixels()
 {
     std::span<uchar> pixels = m_canvas.pixels();
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        uchar *pixel = pixels.data() + i;
-        if (pixel[3] == 0)
-            continue; // never painted
-        for (int c = 0; c < 3; ++c)
-            pixel[c] = uchar(float(pixel[c]) * fade);
+        pixels[i] = fadeTable[pixels[i]];
+        pixels[i + 1] = fadeTable[pixels[i + 1]];
+        pixels[i + 2] = fadeTable[pixels[i + 2]];
     }
 }
 

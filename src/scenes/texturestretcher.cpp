@@ -124,9 +124,14 @@ void TextureStretcher::convert(const Texture &texture)
     m_texels.resize(count);
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes) {
-        Bytes rgba;
+        Quad rgba;
         std::memcpy(&rgba, data.data() + 4 * i, sizeof rgba);
-        const Bytes argb = premultipliedFromRgba(rgba);
+        // The pixel styles paint opaque texels and leave the others all
+        // zero: such texels only trade the places of red and blue.
+        const Quad plain = (rgba >> 24 == 255u) | (rgba == 0u);
+        const Quad argb = plain[0] && plain[1] && plain[2] && plain[3]
+                              ? (rgba & 0xff00ff00u) | ((rgba >> 16) & 0xffu) | ((rgba & 0xffu) << 16)
+                              : Quad(premultipliedFromRgba(Bytes(rgba)));
         std::memcpy(m_texels.data() + i, &argb, sizeof argb);
     }
     for (; i < count; ++i) {
