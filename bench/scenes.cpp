@@ -132,6 +132,26 @@ BENCHMARK_CAPTURE(BM_BandStyleFrame, dots, VisualizerMode::dots)->Arg(80)->Arg(2
 BENCHMARK_CAPTURE(BM_BandStyleFrame, mountain, VisualizerMode::mountain)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BandStyleFrame, vuMeter, VisualizerMode::vuMeter)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BandStyleFrame, pulse, VisualizerMode::pulse)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, flame, VisualizerMode::flame)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, plasma, VisualizerMode::plasma)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, rain, VisualizerMode::rain)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BandStyleFrame, spectrogram, VisualizerMode::spectrogram)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A style driven by the waveform, made and configured as the strip does.
+void BM_WaveformStyleFrame(benchmark::State &state, VisualizerMode mode)
+{
+    std::unique_ptr<Scene> scene = makeScene(mode);
+    scene->setSize(fullStrip);
+    scene->setColors({});
+    scene->present();
+    std::vector<float> samples(1024);
+    runFrames(state, *scene, [&](int frame) {
+        fillWaveform(samples, frame);
+        scene->updateWaveform(samples);
+    });
+}
+BENCHMARK_CAPTURE(BM_WaveformStyleFrame, filledScope, VisualizerMode::filledScope)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveformStyleFrame, doubleScope, VisualizerMode::doubleScope)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
