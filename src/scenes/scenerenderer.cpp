@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -22,6 +23,13 @@ QRgb premultiplied(const QColor &color)
 bool paints(const QColor &color)
 {
     return color.alpha() > 0;
+}
+
+// A node's alpha as the painter takes it, held to 0..1: the coverage passes
+// must not blend by more than the whole colour.
+double opacityOf(const Node &node)
+{
+    return std::clamp(node.alpha, 0.0, 1.0);
 }
 
 // A brush that spreads the shader's colours over extent (scene coordinates,
@@ -115,7 +123,7 @@ void SceneRenderer::fillShape(QPainter &painter, QImage &target, const ShapeNode
     // plain rectangles take quicker roads.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
         m_rasterizer.dot(target, DeviceMapping{shape.position, m_scale, m_sceneHeight}.map(QPointF()),
-                         shape.radius() * m_scale, premultiplied(shape.fillColor), shape.alpha, shape.blendMode);
+                         shape.radius() * m_scale, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode);
         return;
     }
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
@@ -188,8 +196,8 @@ const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)
 
 StrokeLayer SceneRenderer::strokeLayerOf(const ShapeNode &shape) const
 {
-    return {shape.lineWidth * m_scale / 2, shape.strokeShader.get(), premultiplied(shape.strokeColor), shape.alpha,
-            shape.blendMode};
+    return {shape.lineWidth * m_scale / 2, shape.strokeShader.get(), premultiplied(shape.strokeColor),
+            opacityOf(shape), shape.blendMode};
 }
 
 std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
