@@ -102,6 +102,15 @@ TEST_F(MirrorBars, SpineFadesWithTheBandsAfterTheMusicStops)
     EXPECT_NEAR(scene.spineNode()->alpha, 0.35 + 0.65 * 0.94 * 0.94, 1e-5);
 }
 
+TEST_F(MirrorBars, LevelsAboveOneDrawTheSpineFullyOpaqueNotBeyond)
+{
+    showSteady(scene, 150, 2.0f, redToBlue);
+    EXPECT_NEAR(scene.spineNode()->alpha, 0.35 + 0.65 * 2.0, 1e-5);
+    const ScenePixels pixels(scene);
+    EXPECT_TRUE(colorNear(pixels.at(1, 15.2), QColor(255, 0, 0), 3));
+    EXPECT_TRUE(colorNear(pixels.at(684, 15.2), QColor(0, 0, 255), 3));
+}
+
 TEST_F(MirrorBars, SpineRunsTheGradientFromLeftToRightAboveTheBars)
 {
     showSteady(scene, 0, 0.0f, redToBlue);
