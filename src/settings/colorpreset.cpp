@@ -113,7 +113,10 @@ std::optional<QByteArray> encode(const std::vector<ColorPreset> &presets)
             {QLatin1String("stops"), stops},
         });
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    // Qt's JSON reader drops a raw U+FEFF that opens a string, so a name
+    // beginning with one would lose it at every save. Written as an escape it
+    // reads back; its UTF-8 bytes can only stand inside a string here.
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).replace("\xEF\xBB\xBF", "\\ufeff");
 }
 
 std::optional<std::vector<ColorPreset>> decode(const QByteArray &json)
