@@ -69,8 +69,7 @@ void MountainScene::rebuildShaders()
 {
     const std::shared_ptr<const Texture> texture =
         makeGradientTexture(colors(), default_colors::standard(), GradientTextureVariant::verticalStrip());
-    const ColorList &list = default_colors::orDefault(colors(), default_colors::standard());
-    const QColor outline = list.back();
+    const QColor outline = default_colors::orDefault(colors(), default_colors::standard()).back();
     for (ShapeNode *node : m_layerNodes) {
         node->fillShader = std::make_shared<Shader>(ShaderProgram::verticalGradient, texture);
         node->strokeColor = outline;

@@ -89,10 +89,11 @@ void PulseScene::buildPool()
 
 void PulseScene::rebuildColors()
 {
-    const QColor barColor = default_colors::orDefault(colors(), default_colors::standard()).front();
+    const ColorList standard = default_colors::standard();
+    const ColorList &list = default_colors::orDefault(colors(), standard);
     for (SpriteNode *bar : m_bgBars.bars())
-        bar->color = barColor;
-    m_pulseGradient = Gradient::make(default_colors::orDefault(colors(), default_colors::standard()));
+        bar->color = list.front();
+    m_pulseGradient = Gradient::make(list);
 }
 
 QColor PulseScene::gradientColor(double location) const
