@@ -133,6 +133,13 @@ void SceneRenderer::fillShape(QPainter &painter, QImage &target, const ShapeNode
         painter.setRenderHint(QPainter::Antialiasing, false);
         return;
     }
+    // An outline whose edge shows is filled by coverage: the painter's
+    // anti-aliased path costs more than a frame over the strip.
+    if (shape.outline() == ShapeNode::Outline::path && shape.path && !strokeHidesEdge(shape, m_scale)) {
+        m_rasterizer.fill(target, *shape.path, DeviceMapping{shape.position, m_scale, m_sceneHeight},
+                          {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode});
+        return;
+    }
     traceFillPath(shape);
     const QRectF extent = m_fillPath.boundingRect();
     if (extent.isEmpty())

@@ -1,8 +1,11 @@
 #include "scenes/strokerasterizer.h"
 
+#include "scenes/pixelblend.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -264,6 +267,216 @@ void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const 
             }
             left = m_width;
             right = 0;
+        }
+    }
+}
+
+namespace {
+
+// Floats per row of the fill's coverage: room for the step past the last
+// column, in whole vectors.
+std::size_t coverageStride(int width)
+{
+    return (std::size_t(width) + 2 + lanes - 1) / lanes * lanes;
+}
+
+// Coverage above this counts as whole.
+constexpr float whole = 1.0f - 1.0f / 512.0f;
+
+// Whether four steps are all 0: the bits of a sum that came back to 0 are
+// all clear, so two integer tests do.
+bool isZero(const float *steps)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, steps, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// count pixels from pixels on, covered whole by one colour.
+void blendWhole(QRgb *pixels, int count, QRgb color, BlendMode mode)
+{
+    int x = 0;
+    for (; x + lanes <= count; x += lanes) {
+        pixel_blend::Pixels four;
+        std::memcpy(&four, pixels + x, sizeof four);
+        four = pixel_blend::blend(color, four, mode);
+        std::memcpy(pixels + x, &four, sizeof four);
+    }
+    for (; x < count; ++x)
+        pixels[x] = pixel_blend::blend(color, pixels[x], mode);
+}
+
+} // namespace
+
+// An edge (pixels of the fill's box) is taken in the pieces it has left of
+// the box, inside it and right of it: a piece left of the box covers the
+// whole row to its right, as the same piece down the box's left side
+// would; a piece right of it covers nothing inside.
+void StrokeRasterizer::accumulateEdge(QPointF a, QPointF b, int width, int height)
+{
+    // Where along the edge (0 at a, 1 at b) it crosses each side, in order.
+    double crossLeft = -a.x() / (b.x() - a.x());
+    double crossRight = (width - a.x()) / (b.x() - a.x());
+    if (crossLeft > crossRight)
+        std::swap(crossLeft, crossRight);
+    std::array<double, 4> cuts{0.0, 0.0, 0.0, 0.0};
+    std::size_t count = 1;
+    for (const double t : {crossLeft, crossRight, 1.0}) {
+        if (t > cuts[count - 1] && t <= 1.0)
+            cuts[count++] = t;
+    }
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        QPointF from = a + (b - a) * cuts[i];
+        QPointF to = a + (b - a) * cuts[i + 1];
+        const double middle = (from.x() + to.x()) / 2;
+        if (middle >= width)
+            continue;
+        if (middle <= 0.0)
+            from.rx() = to.rx() = 0.0;
+        accumulateEdgeInBox(from, to, width, height);
+    }
+}
+
+// An edge within the box changes the coverage of the pixels right of it by
+// its height within each row, spread over the pixels it crosses by the
+// share of each pixel that lies right of it.
+void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPointF b, int width, int height)
+{
+    if (a.y() == b.y())
+        return;
+    float direction = 1.0f;
+    if (a.y() > b.y()) {
+        std::swap(a, b);
+        direction = -1.0f;
+    }
+    const double slope = (b.x() - a.x()) / (b.y() - a.y());
+    const int firstRow = std::max(int(std::floor(a.y())), 0);
+    const int endRow = std::min(int(std::ceil(b.y())), height);
+    const std::size_t stride = coverageStride(width);
+    for (int row = firstRow; row < endRow; ++row) {
+        const double top = std::max(double(row), a.y());
+        const double bottom = std::min(double(row + 1), b.y());
+        if (bottom <= top)
+            continue;
+        double x0 = std::clamp(a.x() + (top - a.y()) * slope, 0.0, double(width));
+        double x1 = std::clamp(a.x() + (bottom - a.y()) * slope, 0.0, double(width));
+        if (x0 > x1)
+            std::swap(x0, x1);
+        const float rise = float(bottom - top) * direction;
+        float *steps = m_coverageSteps.data() + std::size_t(row) * stride;
+        const int firstColumn = int(std::floor(x0));
+        // Within one pixel (a steep edge, the usual case): the pixel keeps the
+        // share right of the edge's mean place, the next ones all of it.
+        if (x1 <= firstColumn + 1.0) {
+            const auto right = float(firstColumn + 1.0 - (x0 + x1) / 2);
+            steps[firstColumn] += rise * right;
+            steps[firstColumn + 1] += rise * (1.0f - right);
+            continue;
+        }
+        // Integral from the left of the share of the edge left of x: the
+        // part of a pixel [c, c + 1] right of the edge is right(c + 1) - right(c).
+        const double run = x1 - x0;
+        const auto leftOf = [&](double x) {
+            if (x <= x0)
+                return 0.0;
+            if (x >= x1 || run < 1e-9)
+                return x - x0 - run / 2;
+            return (x - x0) * (x - x0) / (2 * run);
+        };
+        const int lastColumn = int(std::ceil(x1));
+        double previous = 0.0;
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            const double share = leftOf(c + 1.0) - leftOf(double(c));
+            steps[c] += rise * float(share - previous);
+            previous = share;
+        }
+    }
+}
+
+void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
+{
+    if (path.isEmpty() || target.isNull())
+        return;
+    const QRectF bounds = path.boundingRect();
+    const QRectF extent = QRectF(mapping.map(bounds.topLeft()), mapping.map(bounds.bottomRight())).normalized();
+    if (!std::isfinite(extent.width()) || !std::isfinite(extent.height()))
+        return;
+    // The box of pixels the outline touches, within the target.
+    const int left = int(std::clamp(std::floor(extent.left()), 0.0, double(target.width())));
+    const int right = int(std::clamp(std::ceil(extent.right()), 0.0, double(target.width())));
+    const int top = int(std::clamp(std::floor(extent.top()), 0.0, double(target.height())));
+    const int bottom = int(std::clamp(std::ceil(extent.bottom()), 0.0, double(target.height())));
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
+
+    const std::size_t stride = coverageStride(width);
+    m_coverageSteps.assign(stride * std::size_t(height), 0.0f);
+    const QPointF origin(left, top);
+    for (const ScenePath::Subpath &subpath : path.subpaths()) {
+        const std::span<const QPointF> points = path.pointsOf(subpath);
+        if (!subpath.closed || points.size() < 3)
+            continue;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QPointF a = mapping.map(points[i]) - origin;
+            const QPointF b = mapping.map(points[(i + 1) % points.size()]) - origin;
+            accumulateEdge(a, b, width, height);
+        }
+    }
+
+    const bool alongRow = paintVariesAlongRow(layer);
+    const auto weight = float(layer.alpha);
+    m_columnPaints.resize(std::size_t(width));
+    m_columnColors.resize(std::size_t(width));
+    if (alongRow) {
+        for (int x = 0; x < width; ++x) {
+            m_columnPaints[std::size_t(x)] = paintAt(layer, extent, float(left + x) + 0.5f, 0.5f);
+            m_columnColors[std::size_t(x)] = m_columnPaints[std::size_t(x)].weighted(weight);
+        }
+    }
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(bits + (top + y) * bytesPerLine) + left;
+        const float *steps = m_coverageSteps.data() + std::size_t(y) * stride;
+        const StrokePaint rowPaint = paintAt(layer, extent, 0.5f, float(top + y) + 0.5f);
+        const QRgb rowColor = rowPaint.weighted(weight);
+        const auto blendCovered = [&](int x, float covered) {
+            if (covered > whole) {
+                pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, pixels[x],
+                                               layer.blendMode);
+            } else if (covered >= 1.0f / 512.0f) {
+                Pixel pixel(pixels[x]);
+                pixel.blend(alongRow ? m_columnPaints[std::size_t(x)] : rowPaint, weight * covered, covered,
+                            layer.blendMode);
+                pixels[x] = pixel.rgba();
+            }
+        };
+        // The coverage is the running sum of the steps, which are 0 away
+        // from the edges: between edges it holds, and whole runs of pixels
+        // take it at once.
+        float sum = 0.0f;
+        for (int x = 0; x < width;) {
+            int run = x;
+            while (run + lanes <= width && isZero(steps + run))
+                run += lanes;
+            if (run > x) {
+                // Winding either way covers; overlapping outlines cover once.
+                const float covered = std::min(std::abs(sum), 1.0f);
+                if (covered > whole && !alongRow)
+                    blendWhole(pixels + x, run - x, rowColor, layer.blendMode);
+                else if (covered >= 1.0f / 512.0f)
+                    for (int i = x; i < run; ++i)
+                        blendCovered(i, covered);
+                x = run;
+                continue;
+            }
+            const int end = std::min(x + lanes, width);
+            for (; x < end; ++x) {
+                sum += steps[x];
+                blendCovered(x, std::min(std::abs(sum), 1.0f));
+            }
         }
     }
 }

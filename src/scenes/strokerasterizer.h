@@ -41,6 +41,11 @@ struct StrokePaint {
     {
         return {float(qAlpha(pixel)), float(qRed(pixel)), float(qGreen(pixel)), float(qBlue(pixel))};
     }
+    // The colour times weight (0..1), as a premultiplied pixel.
+    QRgb weighted(float weight) const
+    {
+        return qRgba(int(r * weight + 0.5f), int(g * weight + 0.5f), int(b * weight + 0.5f), int(a * weight + 0.5f));
+    }
 };
 
 // Strokes wide anti-aliased lines by coverage instead of polygon stroking,
@@ -68,6 +73,13 @@ public:
     // path per dot would cost far more.
     void dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode);
 
+    // Fills the closed subpaths of path (non-zero winding) with the paint
+    // of layer (its half width unused), each pixel covered by the share of
+    // its area inside the outline: anti-aliased edges at a fraction of what
+    // a painter's anti-aliased path costs over the strip. The shader's
+    // extent is the path's.
+    void fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
+
 private:
     static constexpr int tileWidth = 64; // columns per span record
 
@@ -75,6 +87,8 @@ private:
     void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void markTouched(int row, int begin, int end);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
+    void accumulateEdge(QPointF a, QPointF b, int width, int height);
+    void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 
     int m_width = 0;
     int m_height = 0;
@@ -85,4 +99,8 @@ private:
     std::vector<int> m_spanLeft;      // per row and tile, the columns [left, right) that were touched
     std::vector<int> m_spanRight;
     std::vector<StrokePaint> m_columnPaints; // per column and layer, for paints that vary along a row
+    // fill(): per row of the outline's box, how much the coverage changes
+    // from one pixel to the next; summed along the row it is the coverage.
+    std::vector<float> m_coverageSteps;
+    std::vector<QRgb> m_columnColors; // the column paints weighted by the alpha, as pixels
 };

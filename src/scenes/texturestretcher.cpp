@@ -1,5 +1,7 @@
 #include "scenes/texturestretcher.h"
 
+#include "scenes/pixelblend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,13 +10,12 @@ namespace {
 
 constexpr unsigned fullWeight = 256;
 
-// Four pixels at once through the compiler's portable vector types, each
-// channel widened to 16 bits so that plain 16-bit multiplies weigh them:
-// the per-pixel mix over the whole strip is the hot loop of the pixel styles.
-using Bytes = unsigned char __attribute__((vector_size(16)));
-using Words = unsigned short __attribute__((vector_size(32)));
-using Quad = QRgb __attribute__((vector_size(16)));
-constexpr std::size_t lanes = sizeof(Bytes) / sizeof(QRgb);
+// The per-pixel mix over the whole strip is the hot loop of the pixel
+// styles: four pixels at a time.
+using pixel_blend::Bytes;
+using pixel_blend::lanes;
+using pixel_blend::Words;
+using Quad = pixel_blend::Pixels;
 
 // x * (256 - b) / 256 + y * b / 256, channel by channel, with a weight
 // per channel.
@@ -52,29 +53,6 @@ inline QRgb scaled(QRgb x, unsigned a)
     const unsigned redBlue = ((x & 0xff00ff) * a >> 8) & 0xff00ff;
     const unsigned alphaGreen = ((x >> 8) & 0xff00ff) * a & 0xff00ff00;
     return redBlue | alphaGreen;
-}
-
-// Each channel of x times a / 255, rounded.
-inline QRgb scaled255(QRgb x, unsigned a)
-{
-    unsigned redBlue = (x & 0xff00ff) * a + 0x800080;
-    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
-    unsigned alphaGreen = ((x >> 8) & 0xff00ff) * a + 0x800080;
-    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff)) & 0xff00ff00;
-    return redBlue | alphaGreen;
-}
-
-inline QRgb sourceOver(QRgb source, QRgb destination)
-{
-    return source + scaled255(destination, 255 - qAlpha(source));
-}
-
-inline QRgb plus(QRgb source, QRgb destination)
-{
-    const auto channel = [&](int shift) {
-        return std::min(((source >> shift) & 0xff) + ((destination >> shift) & 0xff), 255u) << shift;
-    };
-    return channel(24) | channel(16) | channel(8) | channel(0);
 }
 
 } // namespace
@@ -191,11 +169,11 @@ void TextureStretcher::blendLine(QRgb *destination, const QRgb *lower, const QRg
         return;
     case BlendMode::alpha:
         for (std::size_t i = 0; i < count; ++i)
-            destination[i] = sourceOver(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
+            destination[i] = pixel_blend::sourceOver(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
         return;
     case BlendMode::add:
         for (std::size_t i = 0; i < count; ++i)
-            destination[i] = plus(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
+            destination[i] = pixel_blend::plus(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
         return;
     }
 }

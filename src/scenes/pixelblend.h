@@ -1,0 +1,78 @@
+#pragma once
+
+#include "scenes/blendmode.h"
+
+#include <QRgb>
+
+#include <algorithm>
+#include <cstddef>
+
+// Blending of premultiplied ARGB32 pixels in integers, two channels per
+// multiply, for the passes that write straight into the target: the
+// painter's composition modes for a source that covers a pixel whole.
+namespace pixel_blend {
+
+// Four pixels at once through the compiler's portable vector types: as
+// pixels, as their sixteen 8-bit channels, and as those channels widened
+// to 16 bits so that plain 16-bit multiplies weigh them.
+using Pixels = QRgb __attribute__((vector_size(16)));
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Words = unsigned short __attribute__((vector_size(32)));
+constexpr std::size_t lanes = sizeof(Pixels) / sizeof(QRgb);
+
+// Each channel of x times a / 255, rounded.
+inline QRgb scaled255(QRgb x, unsigned a)
+{
+    unsigned redBlue = (x & 0xff00ff) * a + 0x800080;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+    unsigned alphaGreen = ((x >> 8) & 0xff00ff) * a + 0x800080;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff)) & 0xff00ff00;
+    return redBlue | alphaGreen;
+}
+
+inline QRgb sourceOver(QRgb source, QRgb destination)
+{
+    return source + scaled255(destination, 255 - qAlpha(source));
+}
+
+// Channel by channel, held at 255.
+inline QRgb plus(QRgb source, QRgb destination)
+{
+    const auto channel = [&](int shift) {
+        return std::min(((source >> shift) & 0xffu) + ((destination >> shift) & 0xffu), 255u) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
+// source, already weighted by the node's alpha, over a pixel it covers whole.
+inline QRgb blend(QRgb source, QRgb destination, BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::alpha:
+        return sourceOver(source, destination);
+    case BlendMode::add:
+        return plus(source, destination);
+    case BlendMode::replace:
+        return source;
+    }
+    return source;
+}
+
+// The same for four pixels covered whole by one source colour.
+inline Pixels blend(QRgb source, Pixels destination, BlendMode mode)
+{
+    const Pixels sources = Pixels{} + source;
+    if (mode == BlendMode::replace)
+        return sources;
+    const Words below = __builtin_convertvector(Bytes(destination), Words);
+    const Words above = __builtin_convertvector(Bytes(sources), Words);
+    if (mode == BlendMode::add) {
+        const Words sum = below + above;
+        return Pixels(__builtin_convertvector(sum > 255 ? Words{} + 255 : sum, Bytes));
+    }
+    Words kept = below * static_cast<unsigned short>(255 - qAlpha(source)) + 0x80;
+    kept = (kept + (kept >> 8)) >> 8;
+    return Pixels(__builtin_convertvector(kept + above, Bytes));
+}
+
+} // namespace pixel_blend
