@@ -65,6 +65,20 @@ ColorManager::ColorManager(const QString &settingsPath)
     selectedIndex = int(std::clamp<qint64>(read.integer(indexKey).value_or(0), 0, INT_MAX));
     const int last = presets.get().size() >= 2 ? int(presets.get().size()) - 1 : 0;
     selectedIndex = std::min(last, selectedIndex.get());
+
+    // A section whose name is empty ("[]", or a header cut short by ';') hides
+    // its keys from every read, yet Qt writes them back under [General] at the
+    // next save, where the next start would find them. The settings above that
+    // are not written at start-up get the value in use written over such a
+    // twin, so that the next start reads what this one chose.
+    const QStringList keys = m_settings.allKeys();
+    const auto hasHiddenTwin = [&keys](const QString &key) { return keys.contains(u'/' + key); };
+    if (hasHiddenTwin(modeKey))
+        persist(modeKey, visualizer_mode::rawValue(visualizerMode.get()));
+    if (hasHiddenTwin(sourceKey))
+        persist(sourceKey, audio_source::rawValue(audioSource.get()));
+    if (hasHiddenTwin(indexKey))
+        persist(indexKey, selectedIndex.get());
 }
 
 QString ColorManager::defaultSettingsPath()
