@@ -56,11 +56,17 @@ float PlasmaScene::phase(float timeVal, float energy)
     return timeVal * (energy * 2.5f + 1.0f);
 }
 
+float PlasmaScene::nextTimeVal(float timeVal)
+{
+    const float next = timeVal + timeStep;
+    return next < clockPeriod ? next : next - clockPeriod;
+}
+
 void PlasmaScene::update(double)
 {
     if (!m_canvas.isAllocated())
         return; // not presented yet
-    m_timeVal += timeStep;
+    m_timeVal = nextTimeVal(m_timeVal);
     followEnergy();
     paintPlasma();
     m_canvas.upload(*this);

@@ -20,6 +20,12 @@ public:
     static constexpr float timeStep = 0.018f;     // clock advance per frame
     static constexpr float energyFollow = 0.15f;  // share of the gap to the mean closed per frame
     static constexpr float silentLevel = 0.05f;   // silence still shows the pattern dimly
+    // Every wave turns a whole number of times as the phase grows by 20 pi
+    // (their speeds are multiples of 0.1), so the clock may go back by a
+    // multiple of it without a jump in silence. It does so about hourly:
+    // a float clock left to grow stops advancing after some eight hours,
+    // when 0.018 falls below half its precision, and the plasma freezes.
+    static constexpr float clockPeriod = 60 * 20 * 3.14159265358979f;
 
     explicit PlasmaScene(QSizeF size = {}) : Scene(size) {}
 
@@ -33,6 +39,8 @@ public:
     static float brightness(float energy);
     // The pattern's phase: the clock scaled by the current energy.
     static float phase(float timeVal, float energy);
+    // The clock one frame on: timeStep later, less clockPeriod once past it.
+    static float nextTimeVal(float timeVal);
 
     float timeVal() const { return m_timeVal; }
     float energy() const { return m_energy; }

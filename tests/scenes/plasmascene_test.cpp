@@ -75,6 +75,24 @@ TEST_F(Plasma, BrightnessAndSpeedFollowTheEnergy)
     }
 }
 
+// Left to grow, a float clock would stop advancing after some eight hours
+// (0.018 below half its precision) and freeze the plasma.
+TEST_F(Plasma, TheClockKeepsRunningForHours)
+{
+    float clock = 0.0f;
+    for (int frame = 0; frame < 10 * 60 * 60 * 60; ++frame) {
+        const float next = PlasmaScene::nextTimeVal(clock);
+        const float step = next >= clock ? next - clock : next + PlasmaScene::clockPeriod - clock;
+        ASSERT_NEAR(step, PlasmaScene::timeStep, 0.001f) << "frame " << frame;
+        clock = next;
+    }
+    // Every wave's speed times the period is a whole number of turns.
+    for (float speed : {1.1f, 1.3f, 0.9f, 1.8f}) {
+        const double turns = speed * double(PlasmaScene::clockPeriod) / (2 * 3.14159265358979);
+        EXPECT_NEAR(turns, std::round(turns), 2e-3) << speed;
+    }
+}
+
 TEST_F(Plasma, EnergyIsTheSmoothedMeanOfTheBands)
 {
     show();
