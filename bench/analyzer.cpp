@@ -1,7 +1,8 @@
 // One analysis step of the realtime analyzer: window, FFT, powers, decibels,
 // bands and the waveform copy, with the hand-over to the main thread.
-// The figure to watch is "of_hop": the share of the 512-sample hop period at
-// 48 kHz (10.67 ms) that one analysis takes. Target: below 0.5 %.
+// The figure to watch is "percent_of_hop": the share of the 512-sample hop
+// period at 48 kHz (10.67 ms) that one analysis takes, in percent (of CPU
+// time). Target: below 0.5.
 
 #include "audio/realtimeanalyzer.h"
 
@@ -34,8 +35,9 @@ void analysis(benchmark::State &state)
         QCoreApplication::sendPostedEvents(&analyzer);
         offset = (offset + RealtimeAnalyzer::hopSize) % (signal.size() - RealtimeAnalyzer::hopSize);
     }
-    state.counters["of_hop"] =
-        benchmark::Counter(hopSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Inverted rate: seconds per iteration over the hop period, times 100.
+    state.counters["percent_of_hop"] = benchmark::Counter(
+        hopSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(analysis)->Arg(80)->Arg(200)->Unit(benchmark::kMicrosecond);

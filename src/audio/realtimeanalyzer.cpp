@@ -1,6 +1,5 @@
 #include "audio/realtimeanalyzer.h"
 
-#include "audio/bandlimits.h"
 #include "audio/pulsemainloop.h"
 
 #include <fftw3.h>
@@ -13,19 +12,10 @@
 namespace {
 
 constexpr float minimumPower = 1.0e-10f; // -100 dB
-constexpr float lowestFrequency = 40.0f;
-constexpr float highestFrequency = 16000.0f;
 
-// A bin index from a fractional bin position, truncated toward zero and kept
-// inside 0..lastBin. NaN (a sample rate of 0) lands on bin 0 instead of being
-// converted to an integer.
-int binAt(float position, int lastBin)
+float decibels(float power)
 {
-    if (!(position > 0.0f))
-        return 0;
-    if (position >= float(lastBin))
-        return lastBin;
-    return int(position);
+    return 10.0f * std::log10(power);
 }
 
 // -80 dB and below map to 0; at sensitivity 2.2, -43.6 dB and above map to 1.
@@ -36,11 +26,6 @@ float bandValue(float peakDecibels, float sens)
     if (!(value > 0.0f))
         return 0.0f;
     return value < 1.0f ? value : 1.0f;
-}
-
-int usableBandCount(int count)
-{
-    return std::clamp(count, 0, maxBandCount);
 }
 
 // The program's own wording for a capture that would not start, one per source.
@@ -98,27 +83,38 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
 
     // The ring head is the oldest sample, so this lays the latest 4096 samples
     // out in time order, newest last.
-    for (int i = 0; i < fftSize; ++i)
-        m_windowed[i] = m_ringBuffer[(m_ringHead + i) & (fftSize - 1)] * m_hannWindow[i];
+    int offset = 0;
+    for (std::span<const float> run : ringRuns(m_ringHead, fftSize)) {
+        for (std::size_t i = 0; i < run.size(); ++i)
+            m_windowed[offset + int(i)] = run[i] * m_hannWindow[offset + int(i)];
+        offset += int(run.size());
+    }
     fftwf_execute(m_fftSetup);
 
     // Powers as a packed real FFT reports them: every value doubled, and the
     // DC and Nyquist terms sharing element 0.
     constexpr float scale = 1.0f / float(fftSize * fftSize);
-    const auto power = [&](float re, float im) {
-        const float p = ((2.0f * re) * (2.0f * re) + (2.0f * im) * (2.0f * im)) * scale;
-        return 10.0f * std::log10(std::max(p, minimumPower));
+    const auto power = [](float re, float im) {
+        return std::max(((2.0f * re) * (2.0f * re) + (2.0f * im) * (2.0f * im)) * scale, minimumPower);
     };
-    m_decibels[0] = power(m_spectrum[0][0], m_spectrum[binCount][0]);
+    m_powers[0] = power(m_spectrum[0][0], m_spectrum[binCount][0]);
     for (int k = 1; k < binCount; ++k)
-        m_decibels[k] = power(m_spectrum[k][0], m_spectrum[k][1]);
+        m_powers[k] = power(m_spectrum[k][0], m_spectrum[k][1]);
 
-    std::vector<float> bands = computeBands(m_decibels, sampleRate, _sens.load(std::memory_order_relaxed),
-                                            _bandCount.load(std::memory_order_relaxed));
+    // Decibels only rise with the power, so a band's loudest bin is its
+    // largest power: take the peaks first and the logarithm of each band's
+    // peak alone, rather than of all 2048 bins.
+    m_layout.configure(sampleRate, _bandCount.load(std::memory_order_relaxed), binCount);
+    std::vector<float> bands(std::size_t(m_layout.count()));
+    m_layout.gatherPeaks(m_powers, bands);
+    const float sens = _sens.load(std::memory_order_relaxed);
+    for (float &band : bands)
+        band = bandValue(decibels(band), sens);
 
-    std::vector<float> waveform(waveformSize);
-    for (int i = 0; i < waveformSize; ++i)
-        waveform[i] = m_ringBuffer[(m_ringHead + fftSize - waveformSize + i) & (fftSize - 1)];
+    std::vector<float> waveform;
+    waveform.reserve(waveformSize);
+    for (std::span<const float> run : ringRuns((m_ringHead + fftSize - waveformSize) & (fftSize - 1), waveformSize))
+        waveform.insert(waveform.end(), run.begin(), run.end());
 
     // Queued on this object: if the analyzer is gone by then, Qt drops the call.
     QMetaObject::invokeMethod(
@@ -130,33 +126,22 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
         Qt::QueuedConnection);
 }
 
+std::array<std::span<const float>, 2> RealtimeAnalyzer::ringRuns(int start, int count) const
+{
+    const int first = std::min(count, fftSize - start);
+    return {std::span<const float>(m_ringBuffer.data() + start, std::size_t(first)),
+            std::span<const float>(m_ringBuffer.data(), std::size_t(count - first))};
+}
+
 std::vector<float> RealtimeAnalyzer::computeBands(std::span<const float> decibels, float sampleRate, float sens,
                                                   int count)
 {
-    count = usableBandCount(count);
-    std::vector<float> bands(std::size_t(count), 0.0f);
-    if (count == 0 || decibels.empty())
-        return bands;
-
-    const int lastBin = int(decibels.size()) - 1;
-    const float nyquist = sampleRate * 0.5f;
-    const float binWidth = nyquist / float(decibels.size());
-    const float top = std::min(nyquist, highestFrequency);
-    const float ratio = top / lowestFrequency;
-
-    for (int i = 0; i < count; ++i) {
-        const float loF = (std::pow(ratio, float(i) / float(count)) * lowestFrequency) / binWidth;
-        const float hiF = (std::pow(ratio, float(i + 1) / float(count)) * lowestFrequency) / binWidth;
-        const int lo = binAt(loF, lastBin);
-        const int hi = binAt(hiF, lastBin);
-
-        // Bins are gathered by maximum; a band narrower than a bin takes the
-        // bin its lower edge falls in.
-        float peak = decibels[lo];
-        for (int k = lo + 1; k <= hi; ++k)
-            peak = std::max(peak, decibels[k]);
-        bands[i] = bandValue(peak, sens);
-    }
+    BandLayout layout;
+    layout.configure(sampleRate, count, int(decibels.size()));
+    std::vector<float> bands(std::size_t(layout.count()));
+    layout.gatherPeaks(decibels, bands);
+    for (float &band : bands)
+        band = bandValue(band, sens);
     return bands;
 }
 
@@ -179,7 +164,7 @@ void RealtimeAnalyzer::stop()
                 this,
                 [this] {
                     isRunning = false;
-                    spectrumData = std::vector<float>(std::size_t(usableBandCount(_bandCount.load())), 0.0f);
+                    spectrumData = std::vector<float>(std::size_t(BandLayout::usableCount(_bandCount.load())), 0.0f);
                 },
                 Qt::QueuedConnection);
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/bandlayout.h"
 #include "audio/pulsecapture.h"
 #include "settings/audiosource.h"
 #include "settings/observable.h"
@@ -81,6 +82,9 @@ private:
     };
 
     void runFFT(float sampleRate);
+    // count samples of the ring from index start on, in time order, as at
+    // most two contiguous runs (the second wraps round to the start).
+    std::array<std::span<const float>, 2> ringRuns(int start, int count) const;
     void startCapture(AudioSource source);
     void onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error);
     void closeCaptures();
@@ -94,7 +98,8 @@ private:
     // Working buffers of the analysis, made once.
     float *m_windowed = nullptr;      // fftSize samples, FFT input
     float (*m_spectrum)[2] = nullptr; // fftSize / 2 + 1 complex values, FFT output
-    std::array<float, binCount> m_decibels{};
+    std::array<float, binCount> m_powers{};
+    BandLayout m_layout; // recomputed only when the rate or the band count changes
 
     // Made at the first start, so that analysing files never starts a thread.
     std::unique_ptr<PulseMainLoop> m_mainLoop;
