@@ -7,13 +7,13 @@
 #include "touchbar/stripwindow.h"
 #include "touchbar/touchbarwindowcontroller.h"
 
+#include "pulsetestkit.h"
 #include "tempsettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -140,26 +140,21 @@ TEST_F(LiveAppTest, QuitEndsTheEventLoopAndTerminationWithdrawsTheStrip)
     delegate.reset();
 }
 
-// The stored source decides which stream launch opens: system audio records
-// at 48 kHz, the microphone at the default source's own rate.
+// The stored source decides which stream launch opens.
 TEST_F(LiveAppTest, LaunchCapturesFromTheStoredSource)
 {
-    if (QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) != 0)
-        GTEST_SKIP() << "no PulseAudio server";
-    for (const auto &[stored, expectedRate] : {std::pair{"systemAudio", "48000Hz"}, std::pair{"microphone", "44100Hz"}}) {
+    if (!sharedServerConfigured())
+        GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private PulseAudio server";
+    for (const auto &[stored, streamName] : {std::pair{"systemAudio", "System audio"}, std::pair{"microphone", "Microphone"}}) {
         SCOPED_TRACE(stored);
         TempSettings fresh;
         fresh.write("sl_audioSource", stored);
         AppDelegate app(fresh.path());
         app.applicationDidFinishLaunching();
         ASSERT_TRUE(waitUntil([&] { return app.analyzer()->isRunning.get(); }));
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
-        ASSERT_TRUE(pactl.waitForFinished());
-        const QString streams = QString::fromUtf8(pactl.readAllStandardOutput());
-        EXPECT_TRUE(streams.contains(QLatin1String(expectedRate))) << streams.toStdString();
+        EXPECT_EQ(recordStreamNames(), QStringList{QLatin1String(streamName)});
         app.applicationWillTerminate();
-        waitUntil([&] { return !app.analyzer()->isRunning.get(); });
+        EXPECT_TRUE(waitUntil([&] { return recordStreamNames().isEmpty(); }));
     }
 }
 
