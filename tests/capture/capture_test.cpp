@@ -224,6 +224,55 @@ TEST_F(LiveCapture, DestroyingTheAnalyzerEndsCaptureSafely)
     EXPECT_EQ(recordStreamNames(), QStringList{});
 }
 
+// The capture thread analyses while the main thread changes the band count
+// and the sensitivity under it: every spectrum has one of the counts asked
+// for, with values in 0...1, and the analysis settles on the last word.
+TEST_F(LiveCapture, BandCountAndSensitivityMayChangeWhileCaptureFeeds)
+{
+    TonePlayer tone(toneHz, otherChannelHz);
+    ASSERT_TRUE(tone.waitUntilPlaying());
+    const std::vector<int> counts{1, 8, 80, 2048, 0, 37, manyBands};
+    std::vector<std::vector<float>> spectra;
+    const Subscription collect =
+        analyzer.spectrumData.subscribe([&](const std::vector<float> &bands) { spectra.push_back(bands); });
+    spectra.clear(); // the value handed over at subscription predates capture
+    analyzer.start(AudioSource::systemAudio);
+    ASSERT_TRUE(waitForRunning(analyzer, true));
+
+    for (int round = 0; round < 40; ++round) {
+        analyzer._bandCount = counts[std::size_t(round) % counts.size()];
+        analyzer.sensitivity.set(0.5f + 0.1f * float(round % 25));
+        settle(5);
+    }
+    analyzer._bandCount = manyBands;
+    analyzer.sensitivity.set(RealtimeAnalyzer::defaultSensitivity);
+    SpectrumWatch watch(analyzer, toneHz);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, startMs));
+
+    for (const std::vector<float> &bands : spectra) {
+        ASSERT_NE(std::find(counts.begin(), counts.end(), int(bands.size())), counts.end()) << bands.size();
+        for (float value : bands)
+            ASSERT_TRUE(value >= 0.0f && value <= 1.0f) << value;
+    }
+}
+
+// Starts and stops as fast as a user can click, for both sources, while the
+// server answers in its own time: the last stop wins and no stream is left.
+TEST_F(LiveCapture, QuickStartStopCyclesEndStoppedWithNoStreamLeft)
+{
+    for (int round = 0; round < 30; ++round) {
+        analyzer.start(round % 2 == 0 ? AudioSource::systemAudio : AudioSource::microphone);
+        settle(round % 5); // sometimes before the server answers, sometimes after
+        analyzer.stop();
+    }
+    settle(500);
+    EXPECT_FALSE(analyzer.isRunning.get());
+    EXPECT_EQ(recordStreamNames(), QStringList{});
+
+    analyzer.start(AudioSource::systemAudio);
+    EXPECT_TRUE(waitForRunning(analyzer, true));
+}
+
 struct FailureCase {
     AudioSource source;
     const char *prefix;
