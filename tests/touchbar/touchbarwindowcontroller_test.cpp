@@ -1,6 +1,7 @@
 #include "audio/realtimeanalyzer.h"
 #include "scenes/huecycle.h"
 #include "scenes/linewavescene.h"
+#include "scenes/scenerenderer.h"
 #include "scenes/visualizerscene.h"
 #include "settings/colormanager.h"
 #include "touchbar/sceneview.h"
@@ -15,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <limits>
 
 namespace {
 
@@ -246,3 +249,58 @@ TEST_F(ControllerTest, TheViewTicksWhileHidden)
 }
 
 } // namespace
+
+// Whatever a settings file can hold reaches every style through the real
+// store and controller: preset lists with no stop, one stop or thousands,
+// the widest strip, the largest bar count and a line thickness far beyond
+// the slider, with spectra and waveforms that hold NaN and infinities. Every
+// frame draws, none crashes or hangs.
+TEST_F(ControllerTest, EveryStyleDrawsWhateverTheSettingsHold)
+{
+    std::vector<CodableColor> thousands;
+    for (int i = 0; i < 5000; ++i)
+        thousands.push_back({double(i % 7) / 6.0, double(i % 11) / 10.0, double(i % 13) / 12.0});
+    const std::vector<ColorPreset> presetLists[] = {
+        {ColorPreset{QUuid::createUuid(), QStringLiteral("No stops"), {}}},
+        {ColorPreset{QUuid::createUuid(), QStringLiteral("One stop"), {{1.0, 0.5, 0.0}}}},
+        {ColorPreset{QUuid::createUuid(), QStringLiteral("Thousands"), thousands}},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SceneRenderer renderer;
+
+    for (const std::vector<ColorPreset> &presets : presetLists) {
+        for (const auto &[barCount, thickness] : {std::pair{ColorManager::maxBarCount, 1e308}, std::pair{1, 1e-300}}) {
+            start([&](ColorManager &s) {
+                s.presets = presets;
+                s.select(0);
+                s.fullBar = true;
+                s.barCount = barCount;
+                s.lineThickness = thickness;
+            });
+            for (VisualizerMode mode : visualizer_mode::allCases) {
+                SCOPED_TRACE(presets[0].name.toStdString() + ", " + visualizer_mode::rawValue(mode).toStdString() + ", "
+                             + std::to_string(barCount) + " bars");
+                store->visualizerMode = mode;
+                controller->show();
+                settle();
+                ASSERT_NE(controller->scene(), nullptr);
+                QImage frame = SceneRenderer::makeTarget(controller->scene()->size(), 2.0);
+                std::vector<float> bands(std::size_t(barCount), 0.5f);
+                bands.front() = nan;
+                bands.back() = inf;
+                std::vector<float> samples(RealtimeAnalyzer::waveformSize, 1.0f);
+                samples[1] = -inf;
+                samples[2] = nan;
+                for (int tick = 0; tick < 4; ++tick) {
+                    analyzer.spectrumData = bands;
+                    analyzer.waveformData = samples;
+                    settle();
+                    controller->scene()->update(tick / 60.0);
+                    renderer.render(*controller->scene(), frame);
+                }
+            }
+            controller->hide();
+        }
+    }
+}
