@@ -1,0 +1,53 @@
+#include "app/application.h"
+
+#include "app/appdelegate.h"
+#include "app/unixsignalwatcher.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Called once Qt has taken its own options (-platform, ...) out of argv.
+void warnAboutUnknownArguments(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        std::fprintf(stderr, "sonolume: ignoring unknown argument '%s'\n", argv[i]);
+}
+
+// A strip that stays on top needs X11: on a Wayland session with XWayland,
+// run through it unless the user picked a platform.
+void preferXcbOnWayland()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
+
+int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate &)> &launched)
+{
+    preferXcbOnWayland();
+    QApplication app(argc, argv);
+    warnAboutUnknownArguments(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sonolume"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sonolume"));
+    QApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("sonolume"));
+    // A tray program: closing the preferences window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDelegate delegate;
+    UnixSignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, [&delegate, &launched] {
+        delegate.applicationDidFinishLaunching();
+        if (launched)
+            launched(delegate);
+    });
+    return app.exec();
+}
