@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace {
 
 constexpr double sampleRate = 48000.0;
 constexpr double hopSeconds = RealtimeAnalyzer::hopSize / sampleRate;
+
+// The clock Google Benchmark reports as "CPU" for a benchmark's own thread.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 void analysis(benchmark::State &state)
 {
@@ -30,14 +39,18 @@ void analysis(benchmark::State &state)
         signal[n] = float(0.5 * std::sin(phase) + 0.25 * std::sin(7.3 * phase));
     }
     std::size_t offset = 0;
+    const double cpuStart = threadCpuSeconds();
     for (auto _ : state) {
         analyzer.feedRingBuffer(signal.data() + offset, RealtimeAnalyzer::hopSize, float(sampleRate));
-        QCoreApplication::sendPostedEvents(&analyzer);
+        // All receivers, as the event loop does: only that form also clears
+        // delivered events out of the queue; asking for one receiver leaves
+        // them behind, and every later call scans the whole history.
+        QCoreApplication::sendPostedEvents();
         offset = (offset + RealtimeAnalyzer::hopSize) % (signal.size() - RealtimeAnalyzer::hopSize);
     }
-    // Inverted rate: seconds per iteration over the hop period, times 100.
-    state.counters["percent_of_hop"] = benchmark::Counter(
-        hopSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // A plain number: a rate counter would print with a unit suffix.
+    const double cpuPerIteration = (threadCpuSeconds() - cpuStart) / double(state.iterations());
+    state.counters["percent_of_hop"] = 100.0 * cpuPerIteration / hopSeconds;
 }
 
 BENCHMARK(analysis)->Arg(80)->Arg(200)->Unit(benchmark::kMicrosecond);
