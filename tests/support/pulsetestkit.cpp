@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <numbers>
@@ -86,9 +87,10 @@ QStringList recordStreamNames()
     return names;
 }
 
-int bandOf(double hz, int bandCount)
+int bandOf(double hz, int bandCount, double sampleRate)
 {
-    return int(std::floor(bandCount * std::log(hz / 40.0) / std::log(16000.0 / 40.0)));
+    const double top = std::min(sampleRate / 2.0, 16000.0);
+    return int(std::floor(bandCount * std::log(hz / 40.0) / std::log(top / 40.0)));
 }
 
 bool showsTone(const std::vector<float> &bands, double hz)

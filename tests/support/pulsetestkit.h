@@ -23,8 +23,8 @@ QString pactl(const QStringList &arguments);
 QStringList recordStreamNames();
 
 // The band that contains the frequency, for the analyzer's log-spaced bands
-// from 40 Hz to 16 kHz.
-int bandOf(double hz, int bandCount);
+// from 40 Hz to 16 kHz, or to the Nyquist frequency where that is lower.
+int bandOf(double hz, int bandCount, double sampleRate = 48000.0);
 
 // A band spectrum "shows" a tone when its loudest band is the tone's band, or
 // a neighbour (its edges may share a bin), and is at least half full.
