@@ -2,16 +2,12 @@
 
 #include "audio/pulsemainloop.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <numbers>
 
 namespace {
-
-constexpr float minimumPower = 1.0e-10f; // -100 dB
 
 float decibels(float power)
 {
@@ -35,6 +31,14 @@ const char *captureErrorPrefix(AudioSource source)
                                               : "[Sonolume] AVAudioEngine mic error: ";
 }
 
+// One hop of samples times its stretch of the window; unaliased and of fixed
+// length, so that it vectorises.
+void windowHop(const float *__restrict samples, const float *__restrict window, float *__restrict out)
+{
+    for (int i = 0; i < RealtimeAnalyzer::hopSize; ++i)
+        out[i] = samples[i] * window[i];
+}
+
 } // namespace
 
 RealtimeAnalyzer::RealtimeAnalyzer(QObject *parent)
@@ -45,11 +49,6 @@ RealtimeAnalyzer::RealtimeAnalyzer(QObject *parent)
     // The normalised Hann window over the full length (denominator N, not N - 1).
     for (int n = 0; n < fftSize; ++n)
         m_hannWindow[n] = float(0.8165 * (1.0 - std::cos(2.0 * std::numbers::pi * n / fftSize)));
-
-    m_windowed = fftwf_alloc_real(fftSize);
-    m_spectrum = fftwf_alloc_complex(fftSize / 2 + 1);
-    if (m_windowed && m_spectrum)
-        m_fftSetup = fftwf_plan_dft_r2c_1d(fftSize, m_windowed, m_spectrum, FFTW_ESTIMATE);
 }
 
 RealtimeAnalyzer::~RealtimeAnalyzer()
@@ -58,18 +57,19 @@ RealtimeAnalyzer::~RealtimeAnalyzer()
     // to this object, and queued calls still pending die with the QObject.
     closeCaptures();
     m_mainLoop.reset();
-    if (m_fftSetup)
-        fftwf_destroy_plan(m_fftSetup);
-    fftwf_free(m_spectrum);
-    fftwf_free(m_windowed);
 }
 
 void RealtimeAnalyzer::feedRingBuffer(const float *samples, int count, float sampleRate)
 {
-    for (int i = 0; i < count; ++i) {
-        m_ringBuffer[m_ringHead] = samples[i];
-        m_ringHead = (m_ringHead + 1) & (fftSize - 1);
-        if (++m_hopCount == hopSize) {
+    // A hop at a time: the ring holds whole hops, so one never wraps round its end.
+    while (count > 0) {
+        const int run = std::min(count, hopSize - m_hopCount);
+        std::copy_n(samples, run, m_ringBuffer.begin() + m_ringHead);
+        samples += run;
+        count -= run;
+        m_ringHead = (m_ringHead + run) & (fftSize - 1);
+        m_hopCount += run;
+        if (m_hopCount == hopSize) {
             m_hopCount = 0;
             runFFT(sampleRate);
         }
@@ -78,28 +78,11 @@ void RealtimeAnalyzer::feedRingBuffer(const float *samples, int count, float sam
 
 void RealtimeAnalyzer::runFFT(float sampleRate)
 {
-    if (!m_fftSetup)
+    if (!m_fftSetup.isValid())
         return;
 
-    // The ring head is the oldest sample, so this lays the latest 4096 samples
-    // out in time order, newest last.
-    int offset = 0;
-    for (std::span<const float> run : ringRuns(m_ringHead, fftSize)) {
-        for (std::size_t i = 0; i < run.size(); ++i)
-            m_windowed[offset + int(i)] = run[i] * m_hannWindow[offset + int(i)];
-        offset += int(run.size());
-    }
-    fftwf_execute(m_fftSetup);
-
-    // Powers as a packed real FFT reports them: every value doubled, and the
-    // DC and Nyquist terms sharing element 0.
-    constexpr float scale = 1.0f / float(fftSize * fftSize);
-    const auto power = [](float re, float im) {
-        return std::max(((2.0f * re) * (2.0f * re) + (2.0f * im) * (2.0f * im)) * scale, minimumPower);
-    };
-    m_powers[0] = power(m_spectrum[0][0], m_spectrum[binCount][0]);
-    for (int k = 1; k < binCount; ++k)
-        m_powers[k] = power(m_spectrum[k][0], m_spectrum[k][1]);
+    windowLatestSamples();
+    m_fftSetup.powers(m_powers);
 
     // Decibels only rise with the power, so a band's loudest bin is its
     // largest power: take the peaks first and the logarithm of each band's
@@ -111,26 +94,35 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     for (float &band : bands)
         band = bandValue(decibels(band), sens);
 
-    std::vector<float> waveform;
-    waveform.reserve(waveformSize);
-    for (std::span<const float> run : ringRuns((m_ringHead + fftSize - waveformSize) & (fftSize - 1), waveformSize))
-        waveform.insert(waveform.end(), run.begin(), run.end());
-
     // Queued on this object: if the analyzer is gone by then, Qt drops the call.
     QMetaObject::invokeMethod(
         this,
-        [this, bands = std::move(bands), waveform = std::move(waveform)]() mutable {
+        [this, bands = std::move(bands), waveform = latestWaveform()]() mutable {
             spectrumData = std::move(bands);
             waveformData = std::move(waveform);
         },
         Qt::QueuedConnection);
 }
 
-std::array<std::span<const float>, 2> RealtimeAnalyzer::ringRuns(int start, int count) const
+const float *RealtimeAnalyzer::ringBlock(int block) const
 {
-    const int first = std::min(count, fftSize - start);
-    return {std::span<const float>(m_ringBuffer.data() + start, std::size_t(first)),
-            std::span<const float>(m_ringBuffer.data(), std::size_t(count - first))};
+    return m_ringBuffer.data() + ((m_ringHead + block * hopSize) & (fftSize - 1));
+}
+
+void RealtimeAnalyzer::windowLatestSamples()
+{
+    float *frame = m_fftSetup.frame().data();
+    for (int block = 0; block < fftSize / hopSize; ++block)
+        windowHop(ringBlock(block), m_hannWindow.data() + block * hopSize, frame + block * hopSize);
+}
+
+std::vector<float> RealtimeAnalyzer::latestWaveform() const
+{
+    std::vector<float> waveform;
+    waveform.reserve(waveformSize);
+    for (int block = (fftSize - waveformSize) / hopSize; block < fftSize / hopSize; ++block)
+        waveform.insert(waveform.end(), ringBlock(block), ringBlock(block) + hopSize);
+    return waveform;
 }
 
 std::vector<float> RealtimeAnalyzer::computeBands(std::span<const float> decibels, float sampleRate, float sens,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/bandlayout.h"
+#include "audio/packedrealfft.h"
 #include "audio/pulsecapture.h"
 #include "settings/audiosource.h"
 #include "settings/observable.h"
@@ -14,7 +15,6 @@
 #include <span>
 #include <vector>
 
-struct fftwf_plan_s;
 class PulseMainLoop;
 
 // Turns captured audio into the two streams every style draws from: a band
@@ -27,10 +27,10 @@ class RealtimeAnalyzer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int fftSize = 4096;
+    static constexpr int fftSize = PackedRealFft::frameSize;
     static constexpr int hopSize = 512;
     static constexpr int waveformSize = 1024;
-    static constexpr int binCount = fftSize / 2;
+    static constexpr int binCount = PackedRealFft::binCount;
     static constexpr float defaultSensitivity = 2.2f;
     static constexpr int defaultBandCount = 100;
 
@@ -82,22 +82,25 @@ private:
     };
 
     void runFFT(float sampleRate);
-    // count samples of the ring from index start on, in time order, as at
-    // most two contiguous runs (the second wraps round to the start).
-    std::array<std::span<const float>, 2> ringRuns(int start, int count) const;
+    // The latest fftSize samples, oldest first, times the window, into the FFT's frame.
+    void windowLatestSamples();
+    std::vector<float> latestWaveform() const;
+    // The ring from hop block `block` on, counted from the oldest sample: an
+    // analysis runs when a block fills, so the oldest sample starts one.
+    const float *ringBlock(int block) const;
     void startCapture(AudioSource source);
     void onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error);
     void closeCaptures();
 
-    fftwf_plan_s *m_fftSetup = nullptr;
     std::array<float, fftSize> m_hannWindow{};
     std::array<float, fftSize> m_ringBuffer{};
+    // ringHead and hopCount advance together from 0, and the ring holds a
+    // whole number of hops, so ringHead % hopSize == hopCount.
     int m_ringHead = 0;
     int m_hopCount = 0;
 
     // Working buffers of the analysis, made once.
-    float *m_windowed = nullptr;      // fftSize samples, FFT input
-    float (*m_spectrum)[2] = nullptr; // fftSize / 2 + 1 complex values, FFT output
+    PackedRealFft m_fftSetup;
     std::array<float, binCount> m_powers{};
     BandLayout m_layout; // recomputed only when the rate or the band count changes
 
