@@ -62,6 +62,7 @@ PulseCapture::~PulseCapture()
 
 void PulseCapture::contextStateChanged(pa_context *context, void *self)
 {
+    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
@@ -86,6 +87,7 @@ void PulseCapture::contextStateChanged(pa_context *context, void *self)
 
 void PulseCapture::sourceInfoReceived(pa_context *, const pa_source_info *info, int eol, void *self)
 {
+    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     if (eol < 0) {
         capture->failWithServerError();
@@ -121,6 +123,7 @@ void PulseCapture::connectStream(const pa_sample_spec &spec, const pa_channel_ma
 
 void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
 {
+    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
@@ -143,6 +146,7 @@ void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
 
 void PulseCapture::streamReadable(pa_stream *stream, std::size_t, void *self)
 {
+    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     for (;;) {
         const void *data = nullptr;

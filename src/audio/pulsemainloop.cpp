@@ -4,6 +4,39 @@
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SONOLUME_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(SONOLUME_THREAD_SANITIZER)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+#endif
+
+namespace {
+
+// What the loop's lock orders, told to the thread sanitizer: one token for
+// every loop, since a callback cannot know its loop without reading the very
+// object whose hand-over is in question.
+char lockOrder;
+
+void acquireLockOrder()
+{
+#if defined(__SANITIZE_THREAD__) || defined(SONOLUME_THREAD_SANITIZER)
+    __tsan_acquire(&lockOrder);
+#endif
+}
+
+void releaseLockOrder()
+{
+#if defined(__SANITIZE_THREAD__) || defined(SONOLUME_THREAD_SANITIZER)
+    __tsan_release(&lockOrder);
+#endif
+}
+
+} // namespace
+
 PulseMainLoop::PulseMainLoop()
     : m_loop(pa_threaded_mainloop_new())
 {
@@ -32,11 +65,23 @@ PulseMainLoop::Lock::Lock(PulseMainLoop &loop)
     : m_loop(loop.m_loop)
 {
     pa_threaded_mainloop_lock(m_loop);
+    acquireLockOrder();
 }
 
 PulseMainLoop::Lock::~Lock()
 {
+    releaseLockOrder();
     pa_threaded_mainloop_unlock(m_loop);
+}
+
+PulseMainLoop::CallbackScope::CallbackScope()
+{
+    acquireLockOrder();
+}
+
+PulseMainLoop::CallbackScope::~CallbackScope()
+{
+    releaseLockOrder();
 }
 
 void closePulseStream(pa_stream *stream)

@@ -33,6 +33,19 @@ public:
         pa_threaded_mainloop *m_loop;
     };
 
+    // Opened first by every callback of ours that the loop runs (it holds the
+    // lock then). The lock lives in a library built without the thread
+    // sanitizer, which does not always see what it orders when the thread has
+    // just started; in such a build Lock and CallbackScope tell it. Elsewhere
+    // they cost nothing.
+    class CallbackScope {
+    public:
+        CallbackScope();
+        ~CallbackScope();
+        CallbackScope(const CallbackScope &) = delete;
+        CallbackScope &operator=(const CallbackScope &) = delete;
+    };
+
 private:
     pa_threaded_mainloop *m_loop = nullptr;
     bool m_started = false;
