@@ -8,13 +8,15 @@
 #if __has_feature(thread_sanitizer)
 #define SONOLUME_THREAD_SANITIZER 1
 #endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(SONOLUME_THREAD_SANITIZER)
-extern "C" void __tsan_acquire(void *address);
-extern "C" void __tsan_release(void *address);
+#elif defined(__SANITIZE_THREAD__)
+#define SONOLUME_THREAD_SANITIZER 1
 #endif
 
 namespace {
+
+#if defined(SONOLUME_THREAD_SANITIZER)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
 
 // What the loop's lock orders, told to the thread sanitizer: one token for
 // every loop, since a callback cannot know its loop without reading the very
@@ -23,17 +25,17 @@ char lockOrder;
 
 void acquireLockOrder()
 {
-#if defined(__SANITIZE_THREAD__) || defined(SONOLUME_THREAD_SANITIZER)
     __tsan_acquire(&lockOrder);
-#endif
 }
 
 void releaseLockOrder()
 {
-#if defined(__SANITIZE_THREAD__) || defined(SONOLUME_THREAD_SANITIZER)
     __tsan_release(&lockOrder);
-#endif
 }
+#else
+void acquireLockOrder() {}
+void releaseLockOrder() {}
+#endif
 
 } // namespace
 
