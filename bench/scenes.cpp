@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <numbers>
 #include <vector>
 
@@ -155,21 +154,28 @@ BENCHMARK_CAPTURE(BM_WaveformStyleFrame, doubleScope, VisualizerMode::doubleScop
 
 } // namespace
 
-// Counts every allocation through operator new, ours and Qt's.
-void *operator new(std::size_t size)
+// Counts every allocation, ours and Qt's: containers of Qt's take their
+// memory from malloc directly, operator new takes it from malloc too.
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *p, std::size_t size);
+
+void *malloc(std::size_t size) noexcept
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void operator delete(void *p) noexcept
+void *calloc(std::size_t count, std::size_t size) noexcept
 {
-    std::free(p);
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
 }
-void operator delete(void *p, std::size_t) noexcept
+void *realloc(void *p, std::size_t size) noexcept
 {
-    std::free(p);
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
 }
 
 int main(int argc, char **argv)

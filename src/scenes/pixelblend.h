@@ -5,7 +5,9 @@
 #include <QRgb>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 // Blending of premultiplied ARGB32 pixels in integers, two channels per
 // multiply, for the passes that write straight into the target: the
@@ -73,6 +75,45 @@ inline Pixels blend(QRgb source, Pixels destination, BlendMode mode)
     Words kept = below * static_cast<unsigned short>(255 - qAlpha(source)) + 0x80;
     kept = (kept + (kept >> 8)) >> 8;
     return Pixels(__builtin_convertvector(kept + above, Bytes));
+}
+
+// A premultiplied pixel as four floats 0..255 in the order of its bytes in
+// memory (blue, green, red, alpha), for blending by fractional coverage.
+using Channels = float __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "ARGB32 keeps alpha in its last byte");
+constexpr int alphaLane = 3;
+
+inline Channels channelsOf(QRgb pixel)
+{
+    using Bytes4 = unsigned char __attribute__((vector_size(4)));
+    Bytes4 bytes;
+    std::memcpy(&bytes, &pixel, sizeof bytes);
+    return __builtin_convertvector(bytes, Channels);
+}
+
+// Rounded to the nearest 8-bit value.
+inline QRgb pixelOf(Channels channels)
+{
+    using Ints = int __attribute__((vector_size(16)));
+    const Ints rounded = __builtin_convertvector(channels + 0.5f, Ints);
+    return QRgb(rounded[0] | rounded[1] << 8 | rounded[2] << 16 | rounded[3] << 24);
+}
+
+// source, already weighted by the node's alpha and the coverage, over
+// destination; replace overwrites the covered part of the pixel.
+inline Channels blend(Channels source, Channels destination, float coverage, BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::alpha:
+        return source + destination * (1.0f - source[alphaLane] * (1.0f / 255.0f));
+    case BlendMode::add: {
+        const Channels sum = source + destination;
+        return sum > 255.0f ? 255.0f : sum;
+    }
+    case BlendMode::replace:
+        return source + destination * (1.0f - coverage);
+    }
+    return source;
 }
 
 } // namespace pixel_blend

@@ -1,56 +1,18 @@
 #include "scenes/strokerasterizer.h"
 
-#include "scenes/pixelblend.h"
-
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-void StrokeRasterizer::prepare(int width, int height, float reach)
-{
-    if (width != m_width || height != m_height || reach != m_reach) {
-        m_width = width;
-        m_height = height;
-        m_reach = reach;
-        m_stride = (width + 3) / 4 * 4;
-        m_tilesPerRow = (width + tileWidth - 1) / tileWidth;
-        m_distance2.assign(std::size_t(m_stride) * std::size_t(height), reach * reach);
-        m_spanLeft.assign(std::size_t(m_tilesPerRow) * std::size_t(height), width);
-        m_spanRight.assign(std::size_t(m_tilesPerRow) * std::size_t(height), 0);
-    }
-}
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
-void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const DeviceMapping &mapping, LineCap cap,
-                              std::span<const StrokeLayer> layers)
-{
-    if (path.isEmpty() || layers.empty() || target.isNull())
-        return;
-    double largest = 0;
-    for (const StrokeLayer &layer : layers)
-        largest = std::max(largest, layer.halfWidth);
-    prepare(target.width(), target.height(), float(largest + 0.5));
-
-    for (const ScenePath::Subpath &subpath : path.subpaths()) {
-        const std::span<const QPointF> points = path.pointsOf(subpath);
-        const bool butt = cap == LineCap::butt && !subpath.closed;
-        if (points.size() == 1) {
-            if (!butt)
-                addSegment(mapping.map(points[0]), mapping.map(points[0]), false, false);
-            continue;
-        }
-        const std::size_t last = points.size() - 1;
-        for (std::size_t i = 0; i < last; ++i)
-            addSegment(mapping.map(points[i]), mapping.map(points[i + 1]), butt && i == 0, butt && i + 1 == last);
-        if (subpath.closed)
-            addSegment(mapping.map(points[last]), mapping.map(points[0]), false, false);
-    }
-
-    const QRectF bounds = path.boundingRect();
-    composite(target, QRectF(mapping.map(bounds.topLeft()), mapping.map(bounds.bottomRight())).normalized(), layers);
-}
+using pixel_blend::Channels;
 
 namespace {
 
@@ -59,119 +21,23 @@ namespace {
 // are contiguous in memory, as in the image, so both passes stream.
 using Float4 = float __attribute__((vector_size(16)));
 constexpr int lanes = 4;
-
-} // namespace
-
-void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
-{
-    const auto ax = float(a.x()), ay = float(a.y());
-    const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
-    const float length2 = dx * dx + dy * dy;
-    const float inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
-    const float reach = m_reach;
-    // Square ends leave what lies beyond the path's first or last point uncovered.
-    const float lowest = buttStart ? 0.0f : -HUGE_VALF;
-    const float highest = buttEnd ? 1.0f : HUGE_VALF;
-    const Float4 columnCentres = {0.5f, 1.5f, 2.5f, 3.5f};
-
-    const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
-    const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
-    for (int y = firstRow; y <= lastRow; ++y) {
-        const float cy = float(y) + 0.5f;
-        // The part of the segment within reach of this row bounds the columns to visit.
-        float t0 = 0.0f, t1 = 1.0f;
-        if (std::abs(dy) > 1e-6f) {
-            t0 = std::clamp((cy - reach - ay) / dy, 0.0f, 1.0f);
-            t1 = std::clamp((cy + reach - ay) / dy, 0.0f, 1.0f);
-            if (t0 > t1)
-                std::swap(t0, t1);
-        } else if (std::abs(cy - ay) >= reach) {
-            continue;
-        }
-        const float x0 = ax + t0 * dx, x1 = ax + t1 * dx;
-        const int firstColumn = std::max(0, int(std::ceil(std::min(x0, x1) - reach - 0.5f))) / lanes * lanes;
-        const int endColumn = std::min(m_width, int(std::floor(std::max(x0, x1) + reach - 0.5f)) + 1);
-        if (firstColumn >= endColumn)
-            continue;
-        // Whole vectors: the columns up to the end of the last one get true distances too.
-        const int endOfVectors = (endColumn + lanes - 1) / lanes * lanes;
-
-        float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
-        const float py = cy - ay;
-        for (int x = firstColumn; x < endOfVectors; x += lanes) {
-            const Float4 px = columnCentres + (float(x) - ax);
-            const Float4 t = (px * dx + py * dy) * inverseLength2;
-            const Float4 u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-            const Float4 ex = px - u * dx, ey = py - u * dy;
-            Float4 d2 = ex * ex + ey * ey;
-            d2 = (t < lowest) | (t > highest) ? HUGE_VALF : d2;
-            Float4 kept;
-            std::memcpy(&kept, row + x, sizeof kept);
-            kept = d2 < kept ? d2 : kept;
-            std::memcpy(row + x, &kept, sizeof kept);
-        }
-        markTouched(y, firstColumn, std::min(endOfVectors, m_width));
-    }
-}
-
-void StrokeRasterizer::markTouched(int row, int begin, int end)
-{
-    const std::size_t rowTiles = std::size_t(row) * std::size_t(m_tilesPerRow);
-    for (int tile = begin / tileWidth; tile <= (end - 1) / tileWidth; ++tile) {
-        int &left = m_spanLeft[rowTiles + std::size_t(tile)];
-        int &right = m_spanRight[rowTiles + std::size_t(tile)];
-        left = std::min(left, std::max(begin, tile * tileWidth));
-        right = std::max(right, std::min(end, (tile + 1) * tileWidth));
-    }
-}
-
-namespace {
-
-// A pixel being composited, as premultiplied floats 0..255.
-struct Pixel {
-    float a, r, g, b;
-
-    explicit Pixel(QRgb pixel)
-        : a(float(qAlpha(pixel))), r(float(qRed(pixel))), g(float(qGreen(pixel))), b(float(qBlue(pixel)))
-    {
-    }
-    QRgb rgba() const { return qRgba(int(r + 0.5f), int(g + 0.5f), int(b + 0.5f), int(a + 0.5f)); }
-
-    // src, scaled by weight (alpha times coverage), composited onto this pixel.
-    void blend(const StrokePaint &src, float weight, float coverage, BlendMode mode)
-    {
-        const float sa = src.a * weight, sr = src.r * weight, sg = src.g * weight, sb = src.b * weight;
-        switch (mode) {
-        case BlendMode::alpha:
-            keepAndAdd(1.0f - sa * (1.0f / 255.0f), sa, sr, sg, sb);
-            break;
-        case BlendMode::add:
-            a = std::min(255.0f, a + sa), r = std::min(255.0f, r + sr);
-            g = std::min(255.0f, g + sg), b = std::min(255.0f, b + sb);
-            break;
-        case BlendMode::replace:
-            // The covered part of the pixel is overwritten.
-            keepAndAdd(1.0f - coverage, sa, sr, sg, sb);
-            break;
-        }
-    }
-
-private:
-    void keepAndAdd(float keep, float sa, float sr, float sg, float sb)
-    {
-        a = sa + a * keep, r = sr + r * keep, g = sg + g * keep, b = sb + b * keep;
-    }
-};
+constexpr int bitsPerWord = 64;
 
 // The layer's paint at a pixel centre: its colour, or its shader's ramp at
-// the pixel's place in the extent (0.5 along an axis where the extent is flat).
-inline StrokePaint paintAt(const StrokeLayer &layer, const QRectF &extent, float cx, float cy)
+// the pixel's place in the extent (0.5 along an axis where the extent is
+// flat), weighted by the layer's alpha.
+Channels paintAt(const StrokeLayer &layer, const QRectF &extent, double cx, double cy)
 {
+    const auto weight = float(layer.alpha);
     if (!layer.shader)
-        return StrokePaint::of(layer.color);
+        return pixel_blend::channelsOf(layer.color) * weight;
     if (layer.shader->axis() == Shader::Axis::x)
-        return StrokePaint::of(layer.shader->rampAt(extent.width() > 0 ? (cx - extent.left()) / extent.width() : 0.5));
-    return StrokePaint::of(layer.shader->rampAt(extent.height() > 0 ? (extent.bottom() - cy) / extent.height() : 0.5));
+        return pixel_blend::channelsOf(
+                   layer.shader->rampAt(extent.width() > 0 ? (cx - extent.left()) / extent.width() : 0.5)) *
+               weight;
+    return pixel_blend::channelsOf(
+               layer.shader->rampAt(extent.height() > 0 ? (extent.bottom() - cy) / extent.height() : 0.5)) *
+           weight;
 }
 
 bool paintVariesAlongRow(const StrokeLayer &layer)
@@ -190,6 +56,122 @@ std::pair<int, int> touchedRange(double centre, double reach, int size)
 
 } // namespace
 
+void StrokeRasterizer::prepare(int width, int height, float reach)
+{
+    if (width != m_width || height != m_height || reach != m_reach) {
+        m_width = width;
+        m_height = height;
+        m_reach = reach;
+        m_stride = (width + lanes - 1) / lanes * lanes;
+        m_wordsPerRow = (m_stride / groupWidth + bitsPerWord - 1) / bitsPerWord;
+        m_distance2.assign(std::size_t(m_stride) * std::size_t(height), reach * reach);
+        m_touched.assign(std::size_t(m_wordsPerRow) * std::size_t(height), 0);
+    }
+}
+
+void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const DeviceMapping &mapping, LineCap cap,
+                              std::span<const StrokeLayer> layers)
+{
+    if (path.isEmpty() || layers.empty() || target.isNull())
+        return;
+    double largest = 0;
+    for (const StrokeLayer &layer : layers)
+        largest = std::max(largest, layer.halfWidth);
+    prepare(target.width(), target.height(), float(largest + 0.5));
+
+    for (const ScenePath::Subpath &subpath : path.subpaths()) {
+        const std::span<const QPointF> points = path.pointsOf(subpath);
+        const bool butt = cap == LineCap::butt && !subpath.closed;
+        if (points.size() == 1) {
+            if (!butt)
+                addSegment<false>(mapping.map(points[0]), mapping.map(points[0]), false, false);
+            continue;
+        }
+        const std::size_t last = points.size() - 1;
+        for (std::size_t i = 0; i < last; ++i) {
+            const bool squareStart = butt && i == 0, squareEnd = butt && i + 1 == last;
+            if (squareStart || squareEnd)
+                addSegment<true>(mapping.map(points[i]), mapping.map(points[i + 1]), squareStart, squareEnd);
+            else
+                addSegment<false>(mapping.map(points[i]), mapping.map(points[i + 1]), false, false);
+        }
+        if (subpath.closed)
+            addSegment<false>(mapping.map(points[last]), mapping.map(points[0]), false, false);
+    }
+
+    const QRectF bounds = path.boundingRect();
+    composite(target, QRectF(mapping.map(bounds.topLeft()), mapping.map(bounds.bottomRight())).normalized(), layers);
+}
+
+// Most segments join others at both ends: only the first and last of an
+// open path with square ends need the test for what lies beyond them.
+template <bool squareEnds>
+void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
+{
+    const auto ax = float(a.x()), ay = float(a.y());
+    const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
+    const float length2 = dx * dx + dy * dy;
+    const float inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+    const float reach = m_reach;
+    // Square ends leave what lies beyond the path's first or last point uncovered.
+    const float lowest = buttStart ? 0.0f : -HUGE_VALF;
+    const float highest = buttEnd ? 1.0f : HUGE_VALF;
+    const Float4 columnCentres = {0.5f, 1.5f, 2.5f, 3.5f};
+    const bool slanted = std::abs(dy) > 1e-6f;
+    const float inverseDy = slanted ? 1.0f / dy : 0.0f;
+
+    const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
+    const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const float cy = float(y) + 0.5f;
+        // The part of the segment within reach of this row bounds the columns to visit.
+        float t0 = 0.0f, t1 = 1.0f;
+        if (slanted) {
+            t0 = std::clamp((cy - reach - ay) * inverseDy, 0.0f, 1.0f);
+            t1 = std::clamp((cy + reach - ay) * inverseDy, 0.0f, 1.0f);
+            if (t0 > t1)
+                std::swap(t0, t1);
+        } else if (std::abs(cy - ay) >= reach) {
+            continue;
+        }
+        const float x0 = ax + t0 * dx, x1 = ax + t1 * dx;
+        const int firstColumn = std::max(0, int(std::ceil(std::min(x0, x1) - reach - 0.5f))) / lanes * lanes;
+        const int endColumn = std::min(m_width, int(std::floor(std::max(x0, x1) + reach - 0.5f)) + 1);
+        if (firstColumn >= endColumn)
+            continue;
+
+        float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
+        const float py = cy - ay;
+        // Whole vectors: the columns up to the end of the last one get true distances too.
+        for (int x = firstColumn; x < endColumn; x += lanes) {
+            const Float4 px = columnCentres + (float(x) - ax);
+            const Float4 t = (px * dx + py * dy) * inverseLength2;
+            const Float4 u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            const Float4 ex = px - u * dx, ey = py - u * dy;
+            Float4 d2 = ex * ex + ey * ey;
+            if constexpr (squareEnds)
+                d2 = (t < lowest) | (t > highest) ? HUGE_VALF : d2;
+            Float4 kept;
+            std::memcpy(&kept, row + x, sizeof kept);
+            kept = d2 < kept ? d2 : kept;
+            std::memcpy(row + x, &kept, sizeof kept);
+        }
+        markTouched(y, firstColumn, endColumn);
+    }
+}
+
+void StrokeRasterizer::markTouched(int row, int begin, int end)
+{
+    std::uint64_t *words = m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow);
+    const int first = begin / groupWidth, last = (end - 1) / groupWidth;
+    for (int word = first / bitsPerWord; word <= last / bitsPerWord; ++word) {
+        const int from = std::max(first - word * bitsPerWord, 0);
+        const int to = std::min(last - word * bitsPerWord, bitsPerWord - 1);
+        // Bits from..to, built so that no shift reaches 64.
+        words[word] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (to - from))) << from;
+    }
+}
+
 void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode)
 {
     if (!std::isfinite(centre.x()) || !std::isfinite(centre.y()) || target.isNull())
@@ -199,74 +181,199 @@ void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb c
     // Pixels nearer than reach - 1 are covered whole: no square root for them.
     const auto reach2 = float(reach * reach);
     const float whole2 = reach > 1.0 ? float((reach - 1.0) * (reach - 1.0)) : -1.0f;
-    const StrokePaint paint = StrokePaint::of(color);
-    const auto weight = float(alpha);
+    const Channels paint = pixel_blend::channelsOf(color) * float(alpha);
+    const QRgb wholePaint = pixel_blend::pixelOf(paint);
+    const auto cx = float(centre.x()), cy = float(centre.y());
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = firstRow; y < endRow; ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        const double dy = y + 0.5 - centre.y();
+        const float dy = float(y) + 0.5f - cy;
         // Only the columns of this row's chord through the dot.
-        const double chord = std::sqrt(std::max(reach * reach - dy * dy, 0.0));
+        const double chord = std::sqrt(std::max(reach * reach - double(dy) * double(dy), 0.0));
         const auto [firstColumn, endColumn] = touchedRange(centre.x(), chord, target.width());
         for (int x = firstColumn; x < endColumn; ++x) {
-            const auto dx = float(x + 0.5 - centre.x());
-            const float d2 = dx * dx + float(dy * dy);
+            const float dx = float(x) + 0.5f - cx;
+            const float d2 = dx * dx + dy * dy;
             if (d2 >= reach2)
                 continue;
-            const float coverage = d2 <= whole2 ? 1.0f : std::min(float(reach) - std::sqrt(d2), 1.0f);
-            Pixel pixel(pixels[x]);
-            pixel.blend(paint, weight * coverage, coverage, blendMode);
-            pixels[x] = pixel.rgba();
+            if (d2 <= whole2) {
+                pixels[x] = pixel_blend::blend(wholePaint, pixels[x], blendMode);
+                continue;
+            }
+            const float coverage = std::min(float(reach) - std::sqrt(d2), 1.0f);
+            pixels[x] = pixel_blend::pixelOf(
+                pixel_blend::blend(paint * coverage, pixel_blend::channelsOf(pixels[x]), coverage, blendMode));
         }
     }
 }
 
+void StrokeRasterizer::paintColumns(QRectF extent, std::span<const StrokeLayer> layers)
+{
+    m_columnPlanes.resize(maxLayers * 4 * std::size_t(m_stride));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const StrokeLayer &layer = layers[i];
+        if (!paintVariesAlongRow(layer))
+            continue;
+        const QImage &ramp = layer.shader->ramp();
+        const std::span<const QRgb> samples(reinterpret_cast<const QRgb *>(ramp.constBits()), Shader::rampSize);
+        ColumnPaintSource &source = m_columnSources[i];
+        if (std::equal(samples.begin(), samples.end(), source.ramp.begin(), source.ramp.end()) &&
+            source.alpha == layer.alpha && source.left == extent.left() && source.width == extent.width() &&
+            source.columns == m_width)
+            continue;
+        source.ramp.assign(samples.begin(), samples.end());
+        source.alpha = layer.alpha;
+        source.left = extent.left();
+        source.width = extent.width();
+        source.columns = m_width;
+        float *planes = m_columnPlanes.data() + i * 4 * std::size_t(m_stride);
+        for (int x = 0; x < m_width; ++x) {
+            const Channels paint = paintAt(layer, extent, x + 0.5, 0.5);
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                planes[channel * std::size_t(m_stride) + std::size_t(x)] = paint[channel];
+        }
+    }
+}
+
+namespace {
+
+using Ints4 = unsigned __attribute__((vector_size(16)));
+using Mask4 = int __attribute__((vector_size(16))); // a comparison's lanes: all bits set where true
+
+Float4 squareRoot(Float4 x)
+{
+#if defined(__SSE__)
+    return Float4(_mm_sqrt_ps(__m128(x)));
+#else
+    return Float4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
+}
+
+bool anyLane(Mask4 mask)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Four premultiplied pixels as planes of their channels, 0..255.
+struct FourPixels {
+    std::array<Float4, 4> planes; // blue, green, red, alpha
+
+    explicit FourPixels(const QRgb *pixels)
+    {
+        Ints4 packed;
+        std::memcpy(&packed, pixels, sizeof packed);
+        for (unsigned channel = 0; channel < 4; ++channel)
+            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xffu, Float4);
+    }
+    void store(QRgb *pixels) const
+    {
+        Ints4 packed{};
+        for (unsigned channel = 0; channel < 4; ++channel)
+            packed |= __builtin_convertvector(planes[channel] + 0.5f, Ints4) << (8 * channel);
+        std::memcpy(pixels, &packed, sizeof packed);
+    }
+
+    // paint (planes already weighted by the coverage) composited over these pixels.
+    void blend(const std::array<Float4, 4> &paint, Float4 coverage, BlendMode mode)
+    {
+        switch (mode) {
+        case BlendMode::alpha: {
+            const Float4 keep = 1.0f - paint[pixel_blend::alphaLane] * (1.0f / 255.0f);
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                planes[channel] = paint[channel] + planes[channel] * keep;
+            break;
+        }
+        case BlendMode::add:
+            for (std::size_t channel = 0; channel < 4; ++channel) {
+                const Float4 sum = paint[channel] + planes[channel];
+                planes[channel] = sum > 255.0f ? 255.0f : sum;
+            }
+            break;
+        case BlendMode::replace: {
+            const Float4 keep = 1.0f - coverage;
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                planes[channel] = paint[channel] + planes[channel] * keep;
+            break;
+        }
+        }
+    }
+};
+
+} // namespace
+
 void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers)
 {
-    // StrokePaints that change along a row are looked up once per column, not per pixel.
+    // Paints that change along a row are looked up once per column, not per pixel.
+    paintColumns(extent, layers);
+    struct LayerPaint {
+        float edge; // half width + 0.5: the coverage is edge - distance, held to 0..1
+        BlendMode mode;
+        const float *planes; // null where the paint is the same along a row
+        Channels row;
+    };
     const std::size_t layerCount = layers.size();
-    m_columnPaints.resize(std::size_t(m_width) * layerCount);
+    const std::size_t planeStride = std::size_t(m_stride);
+    std::array<LayerPaint, maxLayers> paints{};
     for (std::size_t i = 0; i < layerCount; ++i) {
-        if (paintVariesAlongRow(layers[i])) {
-            for (int x = 0; x < m_width; ++x)
-                m_columnPaints[std::size_t(x) * layerCount + i] = paintAt(layers[i], extent, float(x) + 0.5f, 0.5f);
-        }
+        paints[i] = {float(layers[i].halfWidth) + 0.5f, layers[i].blendMode,
+                     paintVariesAlongRow(layers[i]) ? m_columnPlanes.data() + i * 4 * planeStride : nullptr,
+                     Channels{}};
     }
 
     const float reach2 = m_reach * m_reach;
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
-    std::array<StrokePaint, maxLayers> rowPaints{};
     for (int y = 0; y < m_height; ++y) {
-        float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
+        std::uint64_t *words = m_touched.data() + std::size_t(y) * std::size_t(m_wordsPerRow);
+        if (std::all_of(words, words + m_wordsPerRow, [](std::uint64_t word) { return word == 0; }))
+            continue;
+        float *row = m_distance2.data() + std::size_t(y) * planeStride;
         auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        const float cy = float(y) + 0.5f;
-        for (std::size_t i = 0; i < layerCount; ++i)
-            rowPaints[i] = paintAt(layers[i], extent, 0.5f, cy);
-        const std::size_t rowTiles = std::size_t(y) * std::size_t(m_tilesPerRow);
-        for (std::size_t tile = rowTiles; tile < rowTiles + std::size_t(m_tilesPerRow); ++tile) {
-            int &left = m_spanLeft[tile];
-            int &right = m_spanRight[tile];
-            for (int x = left; x < right; ++x) {
-                const float d2 = row[x];
-                row[x] = reach2;
-                if (d2 >= reach2)
+        for (std::size_t i = 0; i < layerCount; ++i) {
+            if (!paints[i].planes)
+                paints[i].row = paintAt(layers[i], extent, 0.5, y + 0.5);
+        }
+        for (int word = 0; word < m_wordsPerRow; ++word) {
+            for (std::uint64_t touched = std::exchange(words[word], 0); touched != 0; touched &= touched - 1) {
+                const int x = (word * bitsPerWord + std::countr_zero(touched)) * groupWidth;
+                Float4 d2;
+                std::memcpy(&d2, row + x, sizeof d2);
+                const Float4 untouched = Float4{} + reach2;
+                std::memcpy(row + x, &untouched, sizeof untouched);
+                if (!anyLane(d2 < reach2))
                     continue;
-                const float d = std::sqrt(d2);
-                const StrokePaint *columnPaints = m_columnPaints.data() + std::size_t(x) * layerCount;
-                Pixel pixel(pixels[x]);
-                for (std::size_t i = 0; i < layerCount; ++i) {
-                    const StrokeLayer &layer = layers[i];
-                    const float coverage = std::clamp(float(layer.halfWidth) - d + 0.5f, 0.0f, 1.0f);
-                    if (coverage > 0.0f)
-                        pixel.blend(paintVariesAlongRow(layer) ? columnPaints[i] : rowPaints[i],
-                                    float(layer.alpha) * coverage, coverage, layer.blendMode);
+                // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
+                const Float4 d = squareRoot(d2);
+                // The last group of a row may stick out of the image.
+                const int count = std::min(groupWidth, m_width - x);
+                std::array<QRgb, groupWidth> spare{};
+                QRgb *group = pixels + x;
+                if (count < groupWidth) {
+                    std::copy_n(pixels + x, count, spare.begin());
+                    group = spare.data();
                 }
-                pixels[x] = pixel.rgba();
+                FourPixels four(group);
+                for (std::size_t i = 0; i < layerCount; ++i) {
+                    const LayerPaint &paint = paints[i];
+                    Float4 coverage = paint.edge - d;
+                    coverage = coverage > 1.0f ? 1.0f : coverage;
+                    coverage = coverage < 0.0f ? 0.0f : coverage;
+                    std::array<Float4, 4> source;
+                    for (std::size_t channel = 0; channel < 4; ++channel) {
+                        Float4 plane = Float4{} + paint.row[channel];
+                        if (paint.planes)
+                            std::memcpy(&plane, paint.planes + channel * planeStride + std::size_t(x), sizeof plane);
+                        source[channel] = plane * coverage;
+                    }
+                    four.blend(source, coverage, paint.mode);
+                }
+                four.store(group);
+                if (count < groupWidth)
+                    std::copy_n(spare.begin(), count, pixels + x);
             }
-            left = m_width;
-            right = 0;
         }
     }
 }
@@ -426,13 +533,12 @@ void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceM
     }
 
     const bool alongRow = paintVariesAlongRow(layer);
-    const auto weight = float(layer.alpha);
     m_columnPaints.resize(std::size_t(width));
     m_columnColors.resize(std::size_t(width));
     if (alongRow) {
         for (int x = 0; x < width; ++x) {
-            m_columnPaints[std::size_t(x)] = paintAt(layer, extent, float(left + x) + 0.5f, 0.5f);
-            m_columnColors[std::size_t(x)] = m_columnPaints[std::size_t(x)].weighted(weight);
+            m_columnPaints[std::size_t(x)] = paintAt(layer, extent, left + x + 0.5, 0.5);
+            m_columnColors[std::size_t(x)] = pixel_blend::pixelOf(m_columnPaints[std::size_t(x)]);
         }
     }
     uchar *const bits = target.bits();
@@ -440,17 +546,16 @@ void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceM
     for (int y = 0; y < height; ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(bits + (top + y) * bytesPerLine) + left;
         const float *steps = m_coverageSteps.data() + std::size_t(y) * stride;
-        const StrokePaint rowPaint = paintAt(layer, extent, 0.5f, float(top + y) + 0.5f);
-        const QRgb rowColor = rowPaint.weighted(weight);
+        const Channels rowPaint = paintAt(layer, extent, 0.5, top + y + 0.5);
+        const QRgb rowColor = pixel_blend::pixelOf(rowPaint);
         const auto blendCovered = [&](int x, float covered) {
             if (covered > whole) {
                 pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, pixels[x],
                                                layer.blendMode);
             } else if (covered >= 1.0f / 512.0f) {
-                Pixel pixel(pixels[x]);
-                pixel.blend(alongRow ? m_columnPaints[std::size_t(x)] : rowPaint, weight * covered, covered,
-                            layer.blendMode);
-                pixels[x] = pixel.rgba();
+                const Channels paint = alongRow ? m_columnPaints[std::size_t(x)] : rowPaint;
+                pixels[x] = pixel_blend::pixelOf(
+                    pixel_blend::blend(paint * covered, pixel_blend::channelsOf(pixels[x]), covered, layer.blendMode));
             }
         };
         // The coverage is the running sum of the steps, which are 0 away

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/blendmode.h"
+#include "scenes/pixelblend.h"
 #include "scenes/scenepath.h"
 #include "scenes/shader.h"
 #include "scenes/shapenode.h"
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QRgb>
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,21 +34,6 @@ struct StrokeLayer {
     QRgb color;            // premultiplied, used without a shader
     double alpha;
     BlendMode blendMode;
-};
-
-// A premultiplied colour as four floats 0..255, ready to blend.
-struct StrokePaint {
-    float a, r, g, b;
-
-    static StrokePaint of(QRgb pixel)
-    {
-        return {float(qAlpha(pixel)), float(qRed(pixel)), float(qGreen(pixel)), float(qBlue(pixel))};
-    }
-    // The colour times weight (0..1), as a premultiplied pixel.
-    QRgb weighted(float weight) const
-    {
-        return qRgba(int(r * weight + 0.5f), int(g * weight + 0.5f), int(b * weight + 0.5f), int(a * weight + 0.5f));
-    }
 };
 
 // Strokes wide anti-aliased lines by coverage instead of polygon stroking,
@@ -81,26 +69,43 @@ public:
     void fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
 
 private:
-    static constexpr int tileWidth = 64; // columns per span record
+    static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass
 
     void prepare(int width, int height, float reach);
+    template <bool squareEnds>
     void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void markTouched(int row, int begin, int end);
+    void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
     void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 
     int m_width = 0;
     int m_height = 0;
-    int m_stride = 0;                 // floats per row: the width rounded up to whole vectors
-    int m_tilesPerRow = 0;
+    int m_stride = 0;                 // floats per row: the width rounded up to whole groups
+    int m_wordsPerRow = 0;
     float m_reach = 0;                // largest half width + 0.5: no coverage beyond it
     std::vector<float> m_distance2;   // row-major squared distances, m_reach² where untouched
-    std::vector<int> m_spanLeft;      // per row and tile, the columns [left, right) that were touched
-    std::vector<int> m_spanRight;
-    std::vector<StrokePaint> m_columnPaints; // per column and layer, for paints that vary along a row
+    // Per row, one bit per group of columns whose distances were written.
+    std::vector<std::uint64_t> m_touched;
+    // Per layer, for paints that vary along a row: each column's colour,
+    // weighted by the layer's alpha, in four planes (blue, green, red, alpha)
+    // of m_stride floats, so four columns blend at once.
+    std::vector<float> m_columnPlanes;
+    // What each layer's planes were made from: a frame that strokes with the
+    // same paint over the same extent (a waveform spans the strip every
+    // frame) reuses them.
+    struct ColumnPaintSource {
+        std::vector<QRgb> ramp;
+        double alpha = 0;
+        double left = 0;
+        double width = 0;
+        int columns = 0;
+    };
+    std::array<ColumnPaintSource, maxLayers> m_columnSources;
+    std::vector<pixel_blend::Channels> m_columnPaints; // fill(): per column
     // fill(): per row of the outline's box, how much the coverage changes
     // from one pixel to the next; summed along the row it is the coverage.
     std::vector<float> m_coverageSteps;
-    std::vector<QRgb> m_columnColors; // the column paints weighted by the alpha, as pixels
+    std::vector<QRgb> m_columnColors; // the column paints as pixels
 };
