@@ -34,7 +34,6 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     QApplication app(argc, argv);
     warnAboutUnknownArguments(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sonolume"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sonolume"));
     QApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("sonolume"));
     // A tray program: closing the preferences window must not end it.
