@@ -47,10 +47,13 @@ void BandLayout::configure(float sampleRate, int count, int binCount)
     const float nyquist = sampleRate * 0.5f;
     const float binWidth = nyquist / float(binCount);
     const float ratio = std::min(nyquist, highestFrequency) / lowestFrequency;
+    m_binsUsed = 0;
     for (int i = 0; i < this->count(); ++i) {
         const float loF = (std::pow(ratio, float(i) / float(count)) * lowestFrequency) / binWidth;
         const float hiF = (std::pow(ratio, float(i + 1) / float(count)) * lowestFrequency) / binWidth;
         m_edges[i] = {binAt(loF, lastBin), binAt(hiF, lastBin)};
+        // Not always the last band's upper edge: below 80 Hz the edges run downwards.
+        m_binsUsed = std::max({m_binsUsed, m_edges[i].lo + 1, m_edges[i].hi + 1});
     }
 }
 

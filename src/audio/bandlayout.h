@@ -18,6 +18,8 @@ public:
     // binCount bins of a spectrum sampled at sampleRate.
     void configure(float sampleRate, int count, int binCount);
     int count() const { return int(m_edges.size()); }
+    // One past the highest bin any band reads; 0 without bands.
+    int binsUsed() const { return m_binsUsed; }
 
     // peaks[i] = the maximum of values over band i's bins, both ends included.
     // A band narrower than a bin takes the bin its lower edge falls in.
@@ -32,4 +34,5 @@ private:
     float m_sampleRate = 0.0f;
     int m_binCount = -1;
     std::vector<Edges> m_edges;
+    int m_binsUsed = 0;
 };

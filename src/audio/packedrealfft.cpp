@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -27,22 +28,26 @@ void splitParts(const float *__restrict interleaved, float *__restrict real, flo
     }
 }
 
-// With Z the half-length spectrum of z[n] = x[2n] + i x[2n+1] and W = e^(-2 pi i / N):
+// Powers of the bins from k on, a block of them, each read with its mirror
+// bin H - k (mirror pointers point at bin H - k and go down). With Z the
+// half-length spectrum of z[n] = x[2n] + i x[2n+1] and W = e^(-2 pi i / N):
 //   2 X[k] = S + W^k (-i D),  S = Z[k] + conj(Z[H - k]),  D = Z[k] - conj(Z[H - k]).
-// real and imag hold H + 1 values (Z[H] = Z[0]).
-void unpackPowers(const float *__restrict real, const float *__restrict imag, const float *__restrict cosine,
-                  const float *__restrict sine, float *__restrict powers)
+constexpr int unpackBlock = 16;
+void unpackPowers(const float *__restrict real, const float *__restrict imag, const float *__restrict mirrorReal,
+                  const float *__restrict mirrorImag, const float *__restrict cosine, const float *__restrict sine,
+                  float *__restrict powers)
 {
-    for (int k = 0; k < halfSize; ++k) {
-        const float sumRe = real[k] + real[halfSize - k];
-        const float sumIm = imag[k] - imag[halfSize - k];
-        const float diffRe = real[k] - real[halfSize - k];
-        const float diffIm = imag[k] + imag[halfSize - k];
-        const float re = sumRe + cosine[k] * diffIm - sine[k] * diffRe;
-        const float im = sumIm - cosine[k] * diffRe - sine[k] * diffIm;
-        powers[k] = floored((re * re + im * im) * scale);
+    for (int j = 0; j < unpackBlock; ++j) {
+        const float sumRe = real[j] + mirrorReal[-j];
+        const float sumIm = imag[j] - mirrorImag[-j];
+        const float diffRe = real[j] - mirrorReal[-j];
+        const float diffIm = imag[j] + mirrorImag[-j];
+        const float re = sumRe + cosine[j] * diffIm - sine[j] * diffRe;
+        const float im = sumIm - cosine[j] * diffRe - sine[j] * diffIm;
+        powers[j] = floored((re * re + im * im) * scale);
     }
 }
+static_assert(halfSize % unpackBlock == 0);
 
 } // namespace
 
@@ -68,13 +73,15 @@ PackedRealFft::~PackedRealFft()
     fftwf_free(m_frame);
 }
 
-void PackedRealFft::powers(std::span<float, binCount> out)
+void PackedRealFft::powers(std::span<float, binCount> out, int count)
 {
     fftwf_execute(m_plan);
     splitParts(&m_halfSpectrum[0][0], m_real.data(), m_imag.data());
     m_real[binCount] = m_real[0];
     m_imag[binCount] = m_imag[0];
-    unpackPowers(m_real.data(), m_imag.data(), m_cos.data(), m_sin.data(), out.data());
+    for (int k = 0; k < std::min(count, binCount); k += unpackBlock)
+        unpackPowers(&m_real[k], &m_imag[k], &m_real[binCount - k], &m_imag[binCount - k], &m_cos[k], &m_sin[k],
+                     &out[k]);
 
     // Bin 0 packs the two real terms: 2 X[0] = 2 (Re Z[0] + Im Z[0]) and the
     // Nyquist term 2 X[H] = 2 (Re Z[0] - Im Z[0]).

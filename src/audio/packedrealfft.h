@@ -29,10 +29,12 @@ public:
     // The samples to transform, written by the caller before powers().
     std::span<float, frameSize> frame() { return std::span<float, frameSize>(m_frame, frameSize); }
 
-    // powers[k] = |2 X[k]|^2 / frameSize^2 for k = 1 .. binCount - 1 and
-    // powers[0] = ((2 X[0])^2 + (2 X[binCount])^2) / frameSize^2, where X is
+    // out[k] = |2 X[k]|^2 / frameSize^2 for k = 1 .. binCount - 1 and
+    // out[0] = ((2 X[0])^2 + (2 X[binCount])^2) / frameSize^2, where X is
     // the DFT of the frame; values below minimumPower become minimumPower.
-    void powers(std::span<float, binCount> out);
+    // Only the bins below count are sure to be written: the unpacking, most
+    // of the work, stops at the next block of bins from there.
+    void powers(std::span<float, binCount> out, int count = binCount);
 
 private:
     fftwf_plan_s *m_plan = nullptr;

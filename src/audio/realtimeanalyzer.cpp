@@ -1,5 +1,6 @@
 #include "audio/realtimeanalyzer.h"
 
+#include "audio/bandscale.h"
 #include "audio/pulsemainloop.h"
 
 #include <algorithm>
@@ -8,21 +9,6 @@
 #include <numbers>
 
 namespace {
-
-float decibels(float power)
-{
-    return 10.0f * std::log10(power);
-}
-
-// -80 dB and below map to 0; at sensitivity 2.2, -43.6 dB and above map to 1.
-// Written so that NaN lands on 0 as well.
-float bandValue(float peakDecibels, float sens)
-{
-    const float value = ((peakDecibels + 80.0f) / 80.0f) * sens;
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
 
 // The program's own wording for a capture that would not start, one per source.
 const char *captureErrorPrefix(AudioSource source)
@@ -81,18 +67,19 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     if (!m_fftSetup.isValid())
         return;
 
+    m_layout.configure(sampleRate, _bandCount.load(std::memory_order_relaxed), binCount);
     windowLatestSamples();
-    m_fftSetup.powers(m_powers);
+    // Bins above the top band (16 kHz) are never shown.
+    m_fftSetup.powers(m_powers, m_layout.binsUsed());
 
     // Decibels only rise with the power, so a band's loudest bin is its
     // largest power: take the peaks first and the logarithm of each band's
     // peak alone, rather than of all 2048 bins.
-    m_layout.configure(sampleRate, _bandCount.load(std::memory_order_relaxed), binCount);
     std::vector<float> bands(std::size_t(m_layout.count()));
     m_layout.gatherPeaks(m_powers, bands);
-    const float sens = _sens.load(std::memory_order_relaxed);
+    const BandScale scale(_sens.load(std::memory_order_relaxed));
     for (float &band : bands)
-        band = bandValue(decibels(band), sens);
+        band = scale.valueOfPower(band);
 
     // Queued on this object: if the analyzer is gone by then, Qt drops the call.
     QMetaObject::invokeMethod(
@@ -133,7 +120,7 @@ std::vector<float> RealtimeAnalyzer::computeBands(std::span<const float> decibel
     std::vector<float> bands(std::size_t(layout.count()));
     layout.gatherPeaks(decibels, bands);
     for (float &band : bands)
-        band = bandValue(band, sens);
+        band = BandScale::valueOfDecibels(band, sens);
     return bands;
 }
 

@@ -214,6 +214,27 @@ TEST_F(AnalyzerTest, SensitivityAppliesFromTheNextAnalysisOn)
     EXPECT_GT(*std::max_element(spectra.back().begin(), spectra.back().end()), loudest * 1.5f);
 }
 
+TEST_F(AnalyzerTest, TheTopBandSeesItsHighestBinAndLetsGoOfIt)
+{
+    // The analysis works out only the bins the bands read; the highest one
+    // (16 kHz, or the Nyquist frequency) still counts, and is fresh each time.
+    // At 51.2 kHz, 16 kHz is bin 1280 exactly, the first of a block of 16.
+    // At sensitivity 0.5 a full-scale sine on its bin gives 0.489, and only
+    // 0.45 from the bins beside it.
+    analyzer.sensitivity = 0.5f;
+    for (float sampleRate : {8000.0f, 44100.0f, 48000.0f, 51200.0f, 192000.0f}) {
+        for (int count : {1, 80, 200}) {
+            analyzer._bandCount = count;
+            const float binWidth = sampleRate / RealtimeAnalyzer::fftSize;
+            const int topBin = std::min(bins - 1, int(std::min(16000.0f, sampleRate / 2) / binWidth));
+            feed(sine(float(topBin) * binWidth, sampleRate, RealtimeAnalyzer::fftSize), sampleRate);
+            EXPECT_NEAR(spectra.back().back(), 0.489f, 2e-3) << sampleRate << " Hz, " << count << " bands";
+            feed(std::vector<float>(RealtimeAnalyzer::fftSize, 0.0f), sampleRate);
+            EXPECT_EQ(spectra.back(), std::vector<float>(std::size_t(count), 0.0f)) << sampleRate << " Hz, " << count << " bands";
+        }
+    }
+}
+
 TEST_F(AnalyzerTest, AtHighRatesTheLowestBandReachesTheDcBin)
 {
     // A window whose period is the frame keeps DC in bins 0 and 1; only at
