@@ -1,5 +1,7 @@
 // One analysis step of the realtime analyzer: window, FFT, powers, decibels,
-// bands and the waveform copy, with the hand-over to the main thread.
+// bands and the waveform copy, with the hand-over to the main thread. Two
+// signals: two tones, where most bands are silent, and noise at -34 dBFS,
+// where nearly every band lies between 0 and 1 and takes a logarithm.
 // The figure to watch is "percent_of_hop": the share of the 512-sample hop
 // period at 48 kHz (10.67 ms) that one analysis takes, in percent (of CPU
 // time). Target: below 0.5.
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <ctime>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -32,11 +35,13 @@ void analysis(benchmark::State &state)
 {
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = int(state.range(0));
-    // A second of a two-tone signal, fed hop by hop so every analysis sees new audio.
+    // A second of the signal, fed hop by hop so every analysis sees new audio.
     std::vector<float> signal(static_cast<std::size_t>(sampleRate));
+    std::mt19937 random(1);
+    std::normal_distribution<float> noise(0.0f, 0.02f);
     for (std::size_t n = 0; n < signal.size(); ++n) {
         const double phase = 2.0 * std::numbers::pi * 440.0 * double(n) / sampleRate;
-        signal[n] = float(0.5 * std::sin(phase) + 0.25 * std::sin(7.3 * phase));
+        signal[n] = state.range(1) ? noise(random) : float(0.5 * std::sin(phase) + 0.25 * std::sin(7.3 * phase));
     }
     std::size_t offset = 0;
     const double cpuStart = threadCpuSeconds();
@@ -53,7 +58,7 @@ void analysis(benchmark::State &state)
     state.counters["percent_of_hop"] = 100.0 * cpuPerIteration / hopSeconds;
 }
 
-BENCHMARK(analysis)->Arg(80)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(analysis)->ArgsProduct({{80, 200}, {0, 1}})->ArgNames({"bands", "noise"})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
