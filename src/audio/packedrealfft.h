@@ -9,8 +9,8 @@ struct fftwf_plan_s;
 // value of the spectrum doubled, and bin 0 holding the DC and Nyquist terms
 // together. The frame's even and odd samples are read as the real and
 // imaginary parts of one complex FFT of half the length, and a last pass
-// unpacks the real spectrum from it and squares it; FFTW's own real
-// transform of this size costs about three times as much.
+// unpacks the real spectrum from it and squares it: FFTW's own real
+// transform of this size takes about twice as long as the two together.
 class PackedRealFft {
 public:
     static constexpr int frameSize = 4096;
