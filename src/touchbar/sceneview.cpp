@@ -58,6 +58,8 @@ void SceneView::paintEvent(QPaintEvent *)
         m_frameSize = m_scene->size();
     }
     m_renderer.render(*m_scene, m_frame);
+    // The frame is opaque: copy it rather than blend it over what was there.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), m_frame);
 }
 
