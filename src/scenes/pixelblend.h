@@ -60,21 +60,34 @@ inline QRgb blend(QRgb source, QRgb destination, BlendMode mode)
     return source;
 }
 
-// The same for four pixels covered whole by one source colour.
-inline Pixels blend(QRgb source, Pixels destination, BlendMode mode)
+// The same for four pixels, each with its own source.
+inline Pixels blend(Pixels source, Pixels destination, BlendMode mode)
 {
-    const Pixels sources = Pixels{} + source;
     if (mode == BlendMode::replace)
-        return sources;
+        return source;
     const Words below = __builtin_convertvector(Bytes(destination), Words);
-    const Words above = __builtin_convertvector(Bytes(sources), Words);
+    const Words above = __builtin_convertvector(Bytes(source), Words);
     if (mode == BlendMode::add) {
         const Words sum = below + above;
         return Pixels(__builtin_convertvector(sum > 255 ? Words{} + 255 : sum, Bytes));
     }
-    Words kept = below * static_cast<unsigned short>(255 - qAlpha(source)) + 0x80;
+    // Each source's alpha (its fourth byte) on all four of its channels.
+    const Words alpha = __builtin_shufflevector(above, above, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    Words kept = below * (static_cast<unsigned short>(255) - alpha) + 0x80;
     kept = (kept + (kept >> 8)) >> 8;
     return Pixels(__builtin_convertvector(kept + above, Bytes));
+}
+
+// Four pixels covered whole by one source colour.
+inline Pixels blend(QRgb source, Pixels destination, BlendMode mode)
+{
+    return blend(Pixels{} + source, destination, mode);
+}
+
+// Each channel of four pixels times a / 256.
+inline Pixels scaled(Pixels x, unsigned short a)
+{
+    return Pixels(__builtin_convertvector(__builtin_convertvector(Bytes(x), Words) * a >> 8, Bytes));
 }
 
 // A premultiplied pixel as four floats 0..255 in the order of its bytes in

@@ -126,11 +126,13 @@ void SceneRenderer::fillShape(QPainter &painter, QImage &target, const ShapeNode
                          shape.radius() * m_scale, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode);
         return;
     }
+    // Anti-aliased rectangles (tick marks) by coverage too: the painter's
+    // cost per small rectangle adds up to a frame.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
-        const QSizeF size = shape.rectSize();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillRect(QRectF(shape.position - QPointF(size.width(), size.height()) / 2, size), shape.fillColor);
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        const DeviceMapping mapping{shape.position, m_scale, m_sceneHeight};
+        const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
+        m_rasterizer.fillRect(target, QRectF(mapping.map(-half), mapping.map(half)).normalized(),
+                              {0.0, nullptr, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode});
         return;
     }
     // An outline whose edge shows is filled by coverage: the painter's

@@ -210,24 +210,37 @@ void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb c
 
 void StrokeRasterizer::paintColumns(QRectF extent, std::span<const StrokeLayer> layers)
 {
-    m_columnPlanes.resize(maxLayers * 4 * std::size_t(m_stride));
+    m_columnPlanes.resize(paintSlots * 4 * std::size_t(m_stride));
+    const unsigned stroke = ++m_strokeCount;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const StrokeLayer &layer = layers[i];
+        m_layerPlanes[i] = nullptr;
         if (!paintVariesAlongRow(layer))
             continue;
         const QImage &ramp = layer.shader->ramp();
         const std::span<const QRgb> samples(reinterpret_cast<const QRgb *>(ramp.constBits()), Shader::rampSize);
-        ColumnPaintSource &source = m_columnSources[i];
-        if (std::equal(samples.begin(), samples.end(), source.ramp.begin(), source.ramp.end()) &&
-            source.alpha == layer.alpha && source.left == extent.left() && source.width == extent.width() &&
-            source.columns == m_width)
+        const auto madeFrom = [&](const ColumnPaintSource &source) {
+            return source.lastUse != stroke && std::equal(samples.begin(), samples.end(), source.ramp.begin(), source.ramp.end()) &&
+                   source.alpha == layer.alpha && source.left == extent.left() && source.width == extent.width() &&
+                   source.columns == m_width;
+        };
+        auto slot = std::find_if(m_columnSources.begin(), m_columnSources.end(), madeFrom);
+        const bool made = slot != m_columnSources.end();
+        if (!made) {
+            // The slot least recently used, never one of this stroke's.
+            slot = std::min_element(m_columnSources.begin(), m_columnSources.end(),
+                                    [](const ColumnPaintSource &a, const ColumnPaintSource &b) { return a.lastUse < b.lastUse; });
+        }
+        slot->lastUse = stroke;
+        float *planes = m_columnPlanes.data() + std::size_t(slot - m_columnSources.begin()) * 4 * std::size_t(m_stride);
+        m_layerPlanes[i] = planes;
+        if (made)
             continue;
-        source.ramp.assign(samples.begin(), samples.end());
-        source.alpha = layer.alpha;
-        source.left = extent.left();
-        source.width = extent.width();
-        source.columns = m_width;
-        float *planes = m_columnPlanes.data() + i * 4 * std::size_t(m_stride);
+        slot->ramp.assign(samples.begin(), samples.end());
+        slot->alpha = layer.alpha;
+        slot->left = extent.left();
+        slot->width = extent.width();
+        slot->columns = m_width;
         for (int x = 0; x < m_width; ++x) {
             const Channels paint = paintAt(layer, extent, x + 0.5, 0.5);
             for (std::size_t channel = 0; channel < 4; ++channel)
@@ -318,9 +331,7 @@ void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const 
     const std::size_t planeStride = std::size_t(m_stride);
     std::array<LayerPaint, maxLayers> paints{};
     for (std::size_t i = 0; i < layerCount; ++i) {
-        paints[i] = {float(layers[i].halfWidth) + 0.5f, layers[i].blendMode,
-                     paintVariesAlongRow(layers[i]) ? m_columnPlanes.data() + i * 4 * planeStride : nullptr,
-                     Channels{}};
+        paints[i] = {float(layers[i].halfWidth) + 0.5f, layers[i].blendMode, m_layerPlanes[i], Channels{}};
     }
 
     const float reach2 = m_reach * m_reach;
@@ -583,5 +594,54 @@ void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceM
                 blendCovered(x, std::min(std::abs(sum), 1.0f));
             }
         }
+    }
+}
+
+namespace {
+
+// How much of the pixel [index, index + 1] lies within [from, to].
+float overlap(int index, double from, double to)
+{
+    return float(std::clamp(std::min(to, index + 1.0) - std::max(from, double(index)), 0.0, 1.0));
+}
+
+} // namespace
+
+void StrokeRasterizer::fillRect(QImage &target, const QRectF &rect, const StrokeLayer &layer)
+{
+    if (target.isNull() || !std::isfinite(rect.left()) || !std::isfinite(rect.right()) || !std::isfinite(rect.top()) ||
+        !std::isfinite(rect.bottom()))
+        return;
+    const auto [left, right] = touchedRange((rect.left() + rect.right()) / 2, rect.width() / 2, target.width());
+    const auto [top, bottom] = touchedRange((rect.top() + rect.bottom()) / 2, rect.height() / 2, target.height());
+    if (left >= right || top >= bottom)
+        return;
+    // Columns left .. right - 1: the first and the last may be covered in
+    // part, those between whole.
+    const float firstShare = overlap(left, rect.left(), rect.right());
+    const float lastShare = overlap(right - 1, rect.left(), rect.right());
+    const int wholeFrom = firstShare > whole ? left : left + 1;
+    const int wholeTo = std::max(lastShare > whole ? right : right - 1, wholeFrom);
+    const Channels paint = paintAt(layer, rect, 0.5, 0.5);
+    const QRgb wholePaint = pixel_blend::pixelOf(paint);
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (int y = top; y < bottom; ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        const float rowShare = overlap(y, rect.top(), rect.bottom());
+        const auto blendPart = [&](int x, float covered) {
+            if (covered >= 1.0f / 512.0f)
+                pixels[x] = pixel_blend::pixelOf(
+                    pixel_blend::blend(paint * covered, pixel_blend::channelsOf(pixels[x]), covered, layer.blendMode));
+        };
+        if (wholeFrom > left)
+            blendPart(left, rowShare * firstShare);
+        if (rowShare > whole)
+            blendWhole(pixels + wholeFrom, wholeTo - wholeFrom, wholePaint, layer.blendMode);
+        else
+            for (int x = wholeFrom; x < wholeTo; ++x)
+                blendPart(x, rowShare);
+        if (wholeTo < right)
+            blendPart(right - 1, rowShare * lastShare);
     }
 }

@@ -68,6 +68,12 @@ public:
     // extent is the path's.
     void fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
 
+    // Fills rect (device pixels, y down) in the layer's colour (its half
+    // width and shader unused), each pixel covered by the share of its area
+    // inside: the area rule of fill() for the one outline that needs no
+    // edge list.
+    void fillRect(QImage &target, const QRectF &rect, const StrokeLayer &layer);
+
 private:
     static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass
 
@@ -92,17 +98,22 @@ private:
     // weighted by the layer's alpha, in four planes (blue, green, red, alpha)
     // of m_stride floats, so four columns blend at once.
     std::vector<float> m_columnPlanes;
-    // What each layer's planes were made from: a frame that strokes with the
+    // What each slot of planes was made from: a frame that strokes with the
     // same paint over the same extent (a waveform spans the strip every
-    // frame) reuses them.
+    // frame) reuses them, also when strokes of different paints alternate.
     struct ColumnPaintSource {
         std::vector<QRgb> ramp;
         double alpha = 0;
         double left = 0;
         double width = 0;
         int columns = 0;
+        unsigned lastUse = 0;
     };
-    std::array<ColumnPaintSource, maxLayers> m_columnSources;
+    static constexpr std::size_t paintSlots = 2 * maxLayers;
+    std::array<ColumnPaintSource, paintSlots> m_columnSources;
+    unsigned m_strokeCount = 0;
+    // The planes of each layer of the stroke being drawn.
+    std::array<const float *, maxLayers> m_layerPlanes{};
     std::vector<pixel_blend::Channels> m_columnPaints; // fill(): per column
     // fill(): per row of the outline's box, how much the coverage changes
     // from one pixel to the next; summed along the row it is the coverage.

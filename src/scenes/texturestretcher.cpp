@@ -78,21 +78,33 @@ void TextureStretcher::makeTaps(std::vector<Tap> &taps, double origin, double le
     }
 }
 
-// The same sprite over the same pixels samples the same texels every frame.
-void TextureStretcher::makeAllTaps()
+const TextureStretcher::Taps &TextureStretcher::tapsFor(const Geometry &geometry)
 {
-    const Geometry &g = m_geometry;
-    makeTaps(m_columns, g.rect.left(), g.rect.width(), g.pixels.left(), g.pixels.width(), g.texelsWide, g.filtering);
+    const unsigned draw = ++m_drawCount;
+    auto taps = std::find_if(m_taps.begin(), m_taps.end(), [&](const Taps &t) { return t.geometry == geometry; });
+    if (taps != m_taps.end()) {
+        taps->lastUse = draw;
+        return *taps;
+    }
+    taps = std::min_element(m_taps.begin(), m_taps.end(),
+                            [](const Taps &a, const Taps &b) { return a.lastUse < b.lastUse; });
+    taps->lastUse = draw;
+    taps->geometry = geometry;
+    const Geometry &g = geometry;
+    makeTaps(taps->columns, g.rect.left(), g.rect.width(), g.pixels.left(), g.pixels.width(), g.texelsWide,
+             g.filtering);
     // Counted up from rect's bottom edge, as the texture's rows are.
-    makeTaps(m_rows, g.targetHeight - g.rect.bottom(), g.rect.height(), g.targetHeight - g.pixels.bottom() - 1,
+    makeTaps(taps->rows, g.targetHeight - g.rect.bottom(), g.rect.height(), g.targetHeight - g.pixels.bottom() - 1,
              g.pixels.height(), g.texelRows, g.filtering);
-    m_columnWeights.resize(m_columns.size() / lanes);
-    for (std::size_t group = 0; group < m_columnWeights.size(); ++group) {
+    taps->columnWeights.resize(taps->columns.size() / lanes);
+    for (std::size_t group = 0; group < taps->columnWeights.size(); ++group) {
         for (std::size_t k = 0; k < lanes; ++k) {
             for (std::size_t channel = 0; channel < 4; ++channel)
-                m_columnWeights[group][4 * k + channel] = static_cast<unsigned short>(m_columns[group * lanes + k].weight);
+                taps->columnWeights[group][4 * k + channel] =
+                    static_cast<unsigned short>(taps->columns[group * lanes + k].weight);
         }
     }
+    return *taps;
 }
 
 void TextureStretcher::convert(const Texture &texture)
@@ -100,10 +112,12 @@ void TextureStretcher::convert(const Texture &texture)
     const std::span<const uchar> data = texture.data();
     const std::size_t count = data.size() / 4;
     m_texels.resize(count);
+    Quad opaque = Quad{} + 0xff000000u;
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes) {
         Quad rgba;
         std::memcpy(&rgba, data.data() + 4 * i, sizeof rgba);
+        opaque &= rgba;
         // The pixel styles paint opaque texels and leave the others all
         // zero: such texels only trade the places of red and blue.
         const Quad plain = (rgba >> 24 == 255u) | (rgba == 0u);
@@ -112,15 +126,17 @@ void TextureStretcher::convert(const Texture &texture)
                               : Quad(premultipliedFromRgba(Bytes(rgba)));
         std::memcpy(m_texels.data() + i, &argb, sizeof argb);
     }
+    m_opaque = (opaque[0] & opaque[1] & opaque[2] & opaque[3]) == 0xff000000u;
     for (; i < count; ++i) {
         const uchar *p = data.data() + 4 * i;
         m_texels[i] = qPremultiply(qRgba(p[0], p[1], p[2], p[3]));
+        m_opaque = m_opaque && p[3] == 255;
     }
 }
 
-void TextureStretcher::stretchRows(int texelsWide, int texelRows)
+void TextureStretcher::stretchRows(const Taps &taps, int texelsWide, int texelRows)
 {
-    const std::size_t columns = m_columns.size();
+    const std::size_t columns = taps.columns.size();
     m_stretched.resize(columns * std::size_t(texelRows));
     for (int row = 0; row < texelRows; ++row) {
         const QRgb *texels = m_texels.data() + std::size_t(row) * std::size_t(texelsWide);
@@ -128,53 +144,56 @@ void TextureStretcher::stretchRows(int texelsWide, int texelRows)
         std::size_t i = 0;
         for (; i + lanes <= columns; i += lanes) {
             // Gathered in registers: through memory, four stores and one wide load stall.
-            const Tap *tap = m_columns.data() + i;
+            const Tap *tap = taps.columns.data() + i;
             const Quad first{texels[tap[0].first], texels[tap[1].first], texels[tap[2].first], texels[tap[3].first]};
             const Quad second{texels[tap[0].second], texels[tap[1].second], texels[tap[2].second],
                               texels[tap[3].second]};
-            const Bytes mix = mixed(Bytes(first), Bytes(second), m_columnWeights[i / lanes]);
+            const Bytes mix = mixed(Bytes(first), Bytes(second), taps.columnWeights[i / lanes]);
             std::memcpy(out + i, &mix, sizeof mix);
         }
         for (; i < columns; ++i) {
-            const Tap &tap = m_columns[i];
+            const Tap &tap = taps.columns[i];
             out[i] = mixed(texels[tap.first], texels[tap.second], tap.weight);
         }
     }
 }
 
-void TextureStretcher::blendLine(QRgb *destination, const QRgb *lower, const QRgb *upper, unsigned weight,
-                                 unsigned alpha, BlendMode blendMode) const
+void TextureStretcher::blendLine(const Taps &taps, QRgb *destination, const QRgb *lower, const QRgb *upper,
+                                 unsigned weight, unsigned alpha, BlendMode blendMode) const
 {
-    const std::size_t count = m_columns.size();
-    switch (blendMode) {
-    case BlendMode::replace:
-        if (alpha == fullWeight && weight == 0) {
-            std::memcpy(destination, lower, count * sizeof(QRgb)); // nearest filtering: whole rows
-        } else if (alpha == fullWeight) {
-            const Words rowWeight = Words{} + static_cast<unsigned short>(weight);
-            std::size_t i = 0;
-            for (; i + lanes <= count; i += lanes) {
-                Bytes a, b;
-                std::memcpy(&a, lower + i, sizeof a);
-                std::memcpy(&b, upper + i, sizeof b);
-                const Bytes mix = mixed(a, b, rowWeight);
-                std::memcpy(destination + i, &mix, sizeof mix);
-            }
-            for (; i < count; ++i)
-                destination[i] = mixed(lower[i], upper[i], weight);
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                destination[i] = mixed(destination[i], mixed(lower[i], upper[i], weight), alpha);
+    const std::size_t count = taps.columns.size();
+    // An opaque source at full alpha covers what lies beneath.
+    if (blendMode == BlendMode::alpha && alpha == fullWeight && m_opaque)
+        blendMode = BlendMode::replace;
+    if (blendMode == BlendMode::replace && alpha == fullWeight && weight == 0) {
+        std::memcpy(destination, lower, count * sizeof(QRgb)); // nearest filtering: whole rows
+        return;
+    }
+    const Words rowWeight = Words{} + static_cast<unsigned short>(weight);
+    const Words alphaWeight = Words{} + static_cast<unsigned short>(alpha);
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        Quad source, below;
+        std::memcpy(&source, lower + i, sizeof source);
+        if (weight != 0) {
+            Quad above;
+            std::memcpy(&above, upper + i, sizeof above);
+            source = Quad(mixed(Bytes(source), Bytes(above), rowWeight));
         }
-        return;
-    case BlendMode::alpha:
-        for (std::size_t i = 0; i < count; ++i)
-            destination[i] = pixel_blend::sourceOver(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
-        return;
-    case BlendMode::add:
-        for (std::size_t i = 0; i < count; ++i)
-            destination[i] = pixel_blend::plus(scaled(mixed(lower[i], upper[i], weight), alpha), destination[i]);
-        return;
+        std::memcpy(&below, destination + i, sizeof below);
+        Quad out;
+        if (blendMode == BlendMode::replace)
+            out = alpha == fullWeight ? source : Quad(mixed(Bytes(below), Bytes(source), alphaWeight));
+        else
+            out = pixel_blend::blend(alpha == fullWeight ? source : pixel_blend::scaled(source, static_cast<unsigned short>(alpha)),
+                                     below, blendMode);
+        std::memcpy(destination + i, &out, sizeof out);
+    }
+    for (; i < count; ++i) {
+        const QRgb source = mixed(lower[i], upper[i], weight);
+        destination[i] = blendMode == BlendMode::replace
+                             ? mixed(destination[i], source, alpha)
+                             : pixel_blend::blend(scaled(source, alpha), destination[i], blendMode);
     }
 }
 
@@ -190,20 +209,16 @@ void TextureStretcher::draw(QImage &target, const Texture &texture, const QRectF
         return;
 
     convert(texture);
-    const Geometry geometry{rect, QRect(left, top, right - left, bottom - top), texture.width(), texture.height(),
-                            texture.filteringMode, target.height()};
-    if (!(geometry == m_geometry)) {
-        m_geometry = geometry;
-        makeAllTaps();
-    }
-    stretchRows(texture.width(), texture.height());
+    const Taps &taps = tapsFor({rect, QRect(left, top, right - left, bottom - top), texture.width(), texture.height(),
+                                texture.filteringMode, target.height()});
+    stretchRows(taps, texture.width(), texture.height());
 
     const unsigned weightOfAlpha = unsigned(std::min(alpha, 1.0) * fullWeight + 0.5);
-    const std::size_t columns = m_columns.size();
+    const std::size_t columns = taps.columns.size();
     for (int y = top; y < bottom; ++y) {
-        const Tap &tap = m_rows[std::size_t(bottom - 1 - y)];
+        const Tap &tap = taps.rows[std::size_t(bottom - 1 - y)];
         auto *line = reinterpret_cast<QRgb *>(target.scanLine(y)) + left;
-        blendLine(line, m_stretched.data() + std::size_t(tap.first) * columns,
+        blendLine(taps, line, m_stretched.data() + std::size_t(tap.first) * columns,
                   m_stretched.data() + std::size_t(tap.second) * columns, tap.weight, weightOfAlpha, blendMode);
     }
 }

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QRgb>
 
+#include <array>
 #include <vector>
 
 // Draws a texture stretched over a rectangle of the target the way a sprite
@@ -44,19 +45,31 @@ private:
         friend bool operator==(const Geometry &, const Geometry &) = default;
     };
 
-    void makeAllTaps();
+    using Weights = unsigned short __attribute__((vector_size(32))); // 4 pixels x 4 channels
+    // The taps of one sprite's geometry. The same sprite over the same
+    // pixels samples the same texels every frame; a scene's sprites keep
+    // their own sets while only one of them changes size (a meter over its
+    // background).
+    struct Taps {
+        Geometry geometry;
+        std::vector<Tap> columns;
+        std::vector<Weights> columnWeights; // per 4 columns, each column's weight on all its channels
+        std::vector<Tap> rows;
+        unsigned lastUse = 0;
+    };
+    static constexpr std::size_t tapSets = 2;
+
+    const Taps &tapsFor(const Geometry &geometry);
     static void makeTaps(std::vector<Tap> &taps, double origin, double length, int firstPixel, int pixels,
                          int texels, TextureFiltering filtering);
     void convert(const Texture &texture);
-    void stretchRows(int texelsWide, int texelRows);
-    void blendLine(QRgb *destination, const QRgb *lower, const QRgb *upper, unsigned weight, unsigned alpha,
-                   BlendMode blendMode) const;
+    void stretchRows(const Taps &taps, int texelsWide, int texelRows);
+    void blendLine(const Taps &taps, QRgb *destination, const QRgb *lower, const QRgb *upper, unsigned weight,
+                   unsigned alpha, BlendMode blendMode) const;
 
-    using Weights = unsigned short __attribute__((vector_size(32))); // 4 pixels x 4 channels
-    Geometry m_geometry;
-    std::vector<Tap> m_columns;
-    std::vector<Weights> m_columnWeights; // per 4 columns, each column's weight on all its channels
-    std::vector<Tap> m_rows;
+    std::array<Taps, tapSets> m_taps;
+    unsigned m_drawCount = 0;
     std::vector<QRgb> m_texels;    // the texture, premultiplied, first row at the bottom
+    bool m_opaque = false;         // every texel is
     std::vector<QRgb> m_stretched; // each texture row stretched over the rectangle's columns
 };
