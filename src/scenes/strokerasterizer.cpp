@@ -122,16 +122,19 @@ void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool but
 
     const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
     const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
+    // A segment whose padded box is a few vectors wide visits the whole box
+    // in every row: finding each row's part would cost more than it saves.
+    const bool narrow = std::abs(dx) + 2 * reach <= 4 * lanes;
     for (int y = firstRow; y <= lastRow; ++y) {
         const float cy = float(y) + 0.5f;
         // The part of the segment within reach of this row bounds the columns to visit.
         float t0 = 0.0f, t1 = 1.0f;
-        if (slanted) {
+        if (!narrow && slanted) {
             t0 = std::clamp((cy - reach - ay) * inverseDy, 0.0f, 1.0f);
             t1 = std::clamp((cy + reach - ay) * inverseDy, 0.0f, 1.0f);
             if (t0 > t1)
                 std::swap(t0, t1);
-        } else if (std::abs(cy - ay) >= reach) {
+        } else if (!narrow && std::abs(cy - ay) >= reach) {
             continue;
         }
         const float x0 = ax + t0 * dx, x1 = ax + t1 * dx;
@@ -164,6 +167,11 @@ void StrokeRasterizer::markTouched(int row, int begin, int end)
 {
     std::uint64_t *words = m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow);
     const int first = begin / groupWidth, last = (end - 1) / groupWidth;
+    if (first / bitsPerWord == last / bitsPerWord) {
+        const int from = first % bitsPerWord;
+        words[first / bitsPerWord] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (last - first))) << from;
+        return;
+    }
     for (int word = first / bitsPerWord; word <= last / bitsPerWord; ++word) {
         const int from = std::max(first - word * bitsPerWord, 0);
         const int to = std::min(last - word * bitsPerWord, bitsPerWord - 1);
