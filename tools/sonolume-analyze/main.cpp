@@ -136,7 +136,10 @@ int analyzeFile(const Options &options)
             break;
         analyzer.feedRingBuffer(block.data(), int(block.size()), float(reader.sampleRate()));
         // Deliver this block's analyses now, so memory stays flat for long files.
-        QCoreApplication::sendPostedEvents(&analyzer);
+        // For every receiver, as the event loop does: asking for one receiver
+        // leaves the delivered entries in Qt's queue, to be scanned again on
+        // every later call.
+        QCoreApplication::sendPostedEvents();
     }
     std::fflush(stdout);
     return 0;

@@ -21,7 +21,9 @@ bool FrameDriver::advance()
         return false;
     m_samplesFed += qint64(block.size());
     m_analyzer.feedRingBuffer(block.data(), int(block.size()), float(m_reader.sampleRate()));
-    QCoreApplication::sendPostedEvents(&m_analyzer);
+    // For every receiver: asking for one leaves the delivered entries in Qt's
+    // queue, so each frame would scan all earlier ones again.
+    QCoreApplication::sendPostedEvents();
 
     ++m_frame;
     for (Scene *scene : m_scenes) {
