@@ -77,9 +77,6 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     }
 
     target.fill(scene.backgroundColor);
-    QPainter painter(&target);
-    // Scene coordinates: points, origin at the bottom left, y up.
-    painter.setTransform(QTransform(1, 0, 0, -1, 0, scene.height()));
     for (std::size_t i = 0; i < m_order.size();) {
         const Node &node = *m_order[i];
         // A fully transparent node changes no pixel in any blend mode.
@@ -87,22 +84,34 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             ++i;
             continue;
         }
-        painter.setOpacity(node.alpha);
-        painter.setCompositionMode(compositionMode(node.blendMode));
         if (node.kind() == Node::Kind::sprite) {
-            drawSprite(painter, target, static_cast<const SpriteNode &>(node));
+            drawSprite(target, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
-            fillShape(painter, target, static_cast<const ShapeNode &>(node));
+            fillShape(target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }
     }
+    m_painter.reset();
 }
 
-void SceneRenderer::drawSprite(QPainter &painter, QImage &target, const SpriteNode &sprite)
+QPainter &SceneRenderer::painterFor(QImage &target, const Node &node)
+{
+    if (!m_painter) {
+        m_painter.emplace(&target);
+        // Scene coordinates: points, origin at the bottom left, y up.
+        m_painter->setTransform(QTransform(1, 0, 0, -1, 0, m_sceneHeight));
+    }
+    m_painter->setOpacity(node.alpha);
+    m_painter->setCompositionMode(compositionMode(node.blendMode));
+    return *m_painter;
+}
+
+void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
 {
     const QRectF frame = sprite.frame();
     if (sprite.shader) {
+        QPainter &painter = painterFor(target, sprite);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(frame, sprite.shader->ramp());
     } else if (sprite.texture) {
@@ -111,11 +120,11 @@ void SceneRenderer::drawSprite(QPainter &painter, QImage &target, const SpriteNo
         const QRectF device = QRectF(mapping.map(frame.topLeft()), mapping.map(frame.bottomRight())).normalized();
         m_stretcher.draw(target, *sprite.texture, device, sprite.alpha, sprite.blendMode);
     } else {
-        painter.fillRect(frame, sprite.color);
+        painterFor(target, sprite).fillRect(frame, sprite.color);
     }
 }
 
-void SceneRenderer::fillShape(QPainter &painter, QImage &target, const ShapeNode &shape)
+void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
 {
     if (!shape.fillShader && !paints(shape.fillColor))
         return;
@@ -148,6 +157,7 @@ void SceneRenderer::fillShape(QPainter &painter, QImage &target, const ShapeNode
         return;
     // Antialiasing a large path costs more than a frame; where the stroke
     // covers the edge, the plain fill looks the same.
+    QPainter &painter = painterFor(target, shape);
     painter.setRenderHint(QPainter::Antialiasing, !strokeHidesEdge(shape, m_scale));
     painter.fillPath(m_fillPath, shape.fillShader ? gradientBrush(*shape.fillShader, extent) : QBrush(shape.fillColor));
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -6,8 +6,10 @@
 #include "scenes/texturestretcher.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
 #include <vector>
 
 class ShapeNode;
@@ -28,8 +30,12 @@ public:
     void render(const Scene &scene, QImage &target);
 
 private:
-    void drawSprite(QPainter &painter, QImage &target, const SpriteNode &sprite);
-    void fillShape(QPainter &painter, QImage &target, const ShapeNode &shape);
+    // The painter for what the passes of our own do not draw, begun on the
+    // first such node of a frame and set up for it: beginning one allocates,
+    // and most styles never need it.
+    QPainter &painterFor(QImage &target, const Node &node);
+    void drawSprite(QImage &target, const SpriteNode &sprite);
+    void fillShape(QImage &target, const ShapeNode &shape);
     // The shape's closed outline in scene coordinates, into m_fillPath.
     void traceFillPath(const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share
@@ -45,4 +51,5 @@ private:
     TextureStretcher m_stretcher;
     ScenePath m_outline;
     QPainterPath m_fillPath;
+    std::optional<QPainter> m_painter; // active only within render()
 };
