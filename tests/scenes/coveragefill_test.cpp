@@ -90,6 +90,28 @@ TEST(CoverageFill, ShapesWithHolesAndEdgesOffTheImage)
     }
 }
 
+TEST(CoverageFill, RectanglesCoverAsTheirOutlineDoes)
+{
+    // Pixel-aligned, within one column, fractional on every side, partly off the image.
+    const QRectF rects[] = {{10, 4, 2, 18}, {7.3, 2.0, 0.4, 10.5}, {3.25, 5.6, 20.9, 13.3}, {-4.5, -2.2, 12.7, 40}};
+    for (const QRectF &rect : rects) {
+        ScenePath outline;
+        outline.moveTo(rect.topLeft());
+        outline.lineTo(rect.topRight());
+        outline.lineTo(rect.bottomRight());
+        outline.lineTo(rect.bottomLeft());
+        outline.closeSubpath();
+        // Scale 1 and a scene 30 high: the outline's y counts up, the rectangle's down.
+        const DeviceMapping mapping{QPointF(), 1.0, 30.0};
+        QImage rectFill(QSize(40, 30), QImage::Format_ARGB32_Premultiplied);
+        rectFill.fill(background);
+        StrokeRasterizer().fillRect(rectFill, QRectF(mapping.map(rect.topLeft()), mapping.map(rect.bottomRight())).normalized(),
+                                    StrokeLayer{0, nullptr, 0xffffffff, 1.0, BlendMode::alpha});
+        SCOPED_TRACE(testing::Message() << rect.x() << ", " << rect.y());
+        expectSamePicture(rectFill, coverageFill(outline, mapping, QSize(40, 30)), 1);
+    }
+}
+
 TEST(CoverageFill, AnOpenOrEmptyPathFillsNothing)
 {
     ScenePath open;
