@@ -1,41 +1,16 @@
 #include "audio/pulsemainloop.h"
 
+#include "audio/sanitizerorder.h"
+
 #include <pulse/context.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define SONOLUME_THREAD_SANITIZER 1
-#endif
-#elif defined(__SANITIZE_THREAD__)
-#define SONOLUME_THREAD_SANITIZER 1
-#endif
-
 namespace {
 
-#if defined(SONOLUME_THREAD_SANITIZER)
-extern "C" void __tsan_acquire(void *address);
-extern "C" void __tsan_release(void *address);
-
-// What the loop's lock orders, told to the thread sanitizer: one token for
-// every loop, since a callback cannot know its loop without reading the very
-// object whose hand-over is in question.
-char lockOrder;
-
-void acquireLockOrder()
-{
-    __tsan_acquire(&lockOrder);
-}
-
-void releaseLockOrder()
-{
-    __tsan_release(&lockOrder);
-}
-#else
-void acquireLockOrder() {}
-void releaseLockOrder() {}
-#endif
+// One token for every loop: a callback cannot know its loop without reading
+// the very object whose hand-over is in question.
+const char lockOrder = 0;
 
 } // namespace
 
@@ -67,23 +42,23 @@ PulseMainLoop::Lock::Lock(PulseMainLoop &loop)
     : m_loop(loop.m_loop)
 {
     pa_threaded_mainloop_lock(m_loop);
-    acquireLockOrder();
+    sanitizer_order::acquire(&lockOrder);
 }
 
 PulseMainLoop::Lock::~Lock()
 {
-    releaseLockOrder();
+    sanitizer_order::release(&lockOrder);
     pa_threaded_mainloop_unlock(m_loop);
 }
 
 PulseMainLoop::CallbackScope::CallbackScope()
 {
-    acquireLockOrder();
+    sanitizer_order::acquire(&lockOrder);
 }
 
 PulseMainLoop::CallbackScope::~CallbackScope()
 {
-    releaseLockOrder();
+    sanitizer_order::release(&lockOrder);
 }
 
 void closePulseStream(pa_stream *stream)

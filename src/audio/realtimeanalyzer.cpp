@@ -1,6 +1,7 @@
 #include "audio/realtimeanalyzer.h"
 
 #include "audio/bandscale.h"
+#include "audio/crossthreadcall.h"
 #include "audio/pulsemainloop.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ RealtimeAnalyzer::~RealtimeAnalyzer()
     m_mainLoop.reset();
 }
 
+bool RealtimeAnalyzer::event(QEvent *event)
+{
+    return CrossThreadCall::deliver(event) || QObject::event(event);
+}
+
 void RealtimeAnalyzer::feedRingBuffer(const float *samples, int count, float sampleRate)
 {
     // A hop at a time: the ring holds whole hops, so one never wraps round its end.
@@ -81,14 +87,11 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     for (float &band : bands)
         band = scale.valueOfPower(band);
 
-    // Queued on this object: if the analyzer is gone by then, Qt drops the call.
-    QMetaObject::invokeMethod(
-        this,
-        [this, bands = std::move(bands), waveform = latestWaveform()]() mutable {
-            spectrumData = std::move(bands);
-            waveformData = std::move(waveform);
-        },
-        Qt::QueuedConnection);
+    // Posted to this object: if the analyzer is gone by then, Qt drops the call.
+    CrossThreadCall::post(this, [this, bands = std::move(bands), waveform = latestWaveform()]() mutable {
+        spectrumData = std::move(bands);
+        waveformData = std::move(waveform);
+    });
 }
 
 const float *RealtimeAnalyzer::ringBlock(int block) const
@@ -166,8 +169,7 @@ void RealtimeAnalyzer::startCapture(AudioSource source)
     // Runs on the PulseAudio thread: the event crosses to the main thread, and
     // Qt drops it if the analyzer is gone by then.
     auto notify = [this, id](PulseCapture::Event event, const QString &error) {
-        QMetaObject::invokeMethod(
-            this, [this, id, event, error] { onCaptureEvent(id, event, error); }, Qt::QueuedConnection);
+        CrossThreadCall::post(this, [this, id, event, error] { onCaptureEvent(id, event, error); });
     };
     m_startingSource = source;
     m_starting = {std::make_unique<PulseCapture>(*m_mainLoop, device, std::move(feed), std::move(notify)), id};

@@ -37,6 +37,9 @@ public:
     explicit RealtimeAnalyzer(QObject *parent = nullptr);
     ~RealtimeAnalyzer() override;
 
+    // Runs what the capture thread posts: results and capture events.
+    bool event(QEvent *event) override;
+
     ChangeNotifier objectWillChange;
     Observable<std::vector<float>> spectrumData{objectWillChange, std::vector<float>(defaultBandCount, 0.0f)};
     Observable<std::vector<float>> waveformData{objectWillChange, std::vector<float>(waveformSize, 0.0f)};
