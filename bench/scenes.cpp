@@ -1,6 +1,7 @@
 // One frame of each style, update and draw, at the full strip: 1085 x 30
 // points at device pixel ratio 2, that is 2170 x 60 pixels, with data that
-// changes every frame. Reported against a 60 Hz frame (16.7 ms), with the
+// changes every frame (made before the clock starts: only the style's own work
+// is timed). Reported against a 60 Hz frame (16.7 ms), with the
 // heap allocations made per frame in the steady state.
 
 #include "scenes/linewavescene.h"
@@ -52,6 +53,30 @@ void fillWaveform(std::vector<float> &samples, int frame)
     }
 }
 
+// A second of frames of data, cycled through by the benchmarks.
+constexpr int distinctFrames = 60;
+
+std::vector<std::vector<float>> spectra(std::size_t bandCount)
+{
+    std::vector<std::vector<float>> frames(distinctFrames, std::vector<float>(bandCount));
+    for (int frame = 0; frame < distinctFrames; ++frame)
+        fillSpectrum(frames[std::size_t(frame)], frame);
+    return frames;
+}
+
+std::vector<std::vector<float>> waveforms()
+{
+    std::vector<std::vector<float>> frames(distinctFrames, std::vector<float>(1024));
+    for (int frame = 0; frame < distinctFrames; ++frame)
+        fillWaveform(frames[std::size_t(frame)], frame);
+    return frames;
+}
+
+const std::vector<float> &frameOf(const std::vector<std::vector<float>> &frames, int frame)
+{
+    return frames[std::size_t(frame % distinctFrames)];
+}
+
 // Runs frames of scene, feeding it with feed(frame), and reports the time
 // per frame as a share of a 60 Hz frame and the allocations per frame.
 template <typename Feed>
@@ -87,11 +112,8 @@ void BM_BarsFrame(benchmark::State &state)
     scene.setBandCount(int(state.range(0)));
     scene.setColors({});
     scene.present();
-    std::vector<float> bands(std::size_t(state.range(0)));
-    runFrames(state, scene, [&](int frame) {
-        fillSpectrum(bands, frame);
-        scene.updateWith(bands);
-    });
+    const auto bands = spectra(std::size_t(state.range(0)));
+    runFrames(state, scene, [&](int frame) { scene.updateWith(frameOf(bands, frame)); });
 }
 BENCHMARK(BM_BarsFrame)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -102,11 +124,8 @@ void BM_LineWaveFrame(benchmark::State &state)
     scene.setColors({});
     scene.setLineThickness(double(state.range(0)) / 100.0);
     scene.present();
-    std::vector<float> samples(1024);
-    runFrames(state, scene, [&](int frame) {
-        fillWaveform(samples, frame);
-        scene.updateWaveform(samples);
-    });
+    const auto samples = waveforms();
+    runFrames(state, scene, [&](int frame) { scene.updateWaveform(frameOf(samples, frame)); });
 }
 BENCHMARK(BM_LineWaveFrame)->Arg(5)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
@@ -119,11 +138,8 @@ void BM_BandStyleFrame(benchmark::State &state, VisualizerMode mode)
     scene->setBandCount(int(state.range(0)));
     scene->setColors({});
     scene->present();
-    std::vector<float> bands(std::size_t(state.range(0)));
-    runFrames(state, *scene, [&](int frame) {
-        fillSpectrum(bands, frame);
-        scene->updateWith(bands);
-    });
+    const auto bands = spectra(std::size_t(state.range(0)));
+    runFrames(state, *scene, [&](int frame) { scene->updateWith(frameOf(bands, frame)); });
 }
 BENCHMARK_CAPTURE(BM_BandStyleFrame, mirrorBars, VisualizerMode::mirrorBars)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BandStyleFrame, blocks, VisualizerMode::blocks)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -143,11 +159,8 @@ void BM_WaveformStyleFrame(benchmark::State &state, VisualizerMode mode)
     scene->setSize(fullStrip);
     scene->setColors({});
     scene->present();
-    std::vector<float> samples(1024);
-    runFrames(state, *scene, [&](int frame) {
-        fillWaveform(samples, frame);
-        scene->updateWaveform(samples);
-    });
+    const auto samples = waveforms();
+    runFrames(state, *scene, [&](int frame) { scene->updateWaveform(frameOf(samples, frame)); });
 }
 BENCHMARK_CAPTURE(BM_WaveformStyleFrame, filledScope, VisualizerMode::filledScope)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WaveformStyleFrame, doubleScope, VisualizerMode::doubleScope)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "scenes/strokerasterizer.h"
 
+#include "scenes/pixelloop.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -84,19 +86,19 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
         const bool butt = cap == LineCap::butt && !subpath.closed;
         if (points.size() == 1) {
             if (!butt)
-                addSegment<false>(mapping.map(points[0]), mapping.map(points[0]), false, false);
+                addSegment(mapping.map(points[0]), mapping.map(points[0]));
             continue;
         }
         const std::size_t last = points.size() - 1;
         for (std::size_t i = 0; i < last; ++i) {
             const bool squareStart = butt && i == 0, squareEnd = butt && i + 1 == last;
             if (squareStart || squareEnd)
-                addSegment<true>(mapping.map(points[i]), mapping.map(points[i + 1]), squareStart, squareEnd);
+                addSquareEndedSegment(mapping.map(points[i]), mapping.map(points[i + 1]), squareStart, squareEnd);
             else
-                addSegment<false>(mapping.map(points[i]), mapping.map(points[i + 1]), false, false);
+                addSegment(mapping.map(points[i]), mapping.map(points[i + 1]));
         }
         if (subpath.closed)
-            addSegment<false>(mapping.map(points[last]), mapping.map(points[0]), false, false);
+            addSegment(mapping.map(points[last]), mapping.map(points[0]));
     }
 
     const QRectF bounds = path.boundingRect();
@@ -105,8 +107,20 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
 
 // Most segments join others at both ends: only the first and last of an
 // open path with square ends need the test for what lies beyond them.
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegment(QPointF a, QPointF b)
+{
+    addSegmentDistances<false>(a, b, false, false);
+}
+
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
+{
+    addSegmentDistances<true>(a, b, buttStart, buttEnd);
+}
+
+// Built into each of the two above (and so into each processor's copy of them).
 template <bool squareEnds>
-void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
+[[gnu::always_inline]] inline void StrokeRasterizer::addSegmentDistances(QPointF a, QPointF b, bool buttStart,
+                                                                         bool buttEnd)
 {
     const auto ax = float(a.x()), ay = float(a.y());
     const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
@@ -180,7 +194,7 @@ void StrokeRasterizer::markTouched(int row, int begin, int end)
     }
 }
 
-void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode)
 {
     if (!std::isfinite(centre.x()) || !std::isfinite(centre.y()) || target.isNull())
         return;
@@ -216,7 +230,7 @@ void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb c
     }
 }
 
-void StrokeRasterizer::paintColumns(QRectF extent, std::span<const StrokeLayer> layers)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::paintColumns(QRectF extent, std::span<const StrokeLayer> layers)
 {
     m_columnPlanes.resize(paintSlots * 4 * std::size_t(m_stride));
     const unsigned stroke = ++m_strokeCount;
@@ -325,7 +339,7 @@ struct FourPixels {
 
 } // namespace
 
-void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers)
 {
     // Paints that change along a row are looked up once per column, not per pixel.
     paintColumns(extent, layers);
@@ -419,7 +433,7 @@ bool isZero(const float *steps)
 }
 
 // count pixels from pixels on, covered whole by one colour.
-void blendWhole(QRgb *pixels, int count, QRgb color, BlendMode mode)
+SONOLUME_PIXEL_LOOP void blendWhole(QRgb *pixels, int count, QRgb color, BlendMode mode)
 {
     int x = 0;
     for (; x + lanes <= count; x += lanes) {
@@ -466,7 +480,7 @@ void StrokeRasterizer::accumulateEdge(QPointF a, QPointF b, int width, int heigh
 // An edge within the box changes the coverage of the pixels right of it by
 // its height within each row, spread over the pixels it crosses by the
 // share of each pixel that lies right of it.
-void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPointF b, int width, int height)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPointF b, int width, int height)
 {
     if (a.y() == b.y())
         return;
@@ -519,7 +533,7 @@ void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPointF b, int width, int 
     }
 }
 
-void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
 {
     if (path.isEmpty() || target.isNull())
         return;

@@ -78,8 +78,10 @@ private:
     static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass
 
     void prepare(int width, int height, float reach);
+    void addSegment(QPointF a, QPointF b);
+    void addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     template <bool squareEnds>
-    void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
+    void addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void markTouched(int row, int begin, int end);
     void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
