@@ -9,8 +9,9 @@
 namespace {
 
 // One token for every loop: a callback cannot know its loop without reading
-// the very object whose hand-over is in question.
-const char lockOrder = 0;
+// the very object whose hand-over is in question. Writable memory: the
+// sanitizer keeps no order for read-only addresses.
+char lockOrder;
 
 } // namespace
 

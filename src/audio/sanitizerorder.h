@@ -6,12 +6,14 @@
 // one thread did before release(token) happens before what another does after
 // acquire(token). Elsewhere they are empty.
 
-#if defined(__has_feature)
+// GCC says so by a macro, clang by a feature (Qt defines __has_feature as 0
+// for other compilers, so that one is asked of clang alone).
+#if defined(__SANITIZE_THREAD__)
+#define SONOLUME_THREAD_SANITIZER 1
+#elif defined(__clang__) && defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define SONOLUME_THREAD_SANITIZER 1
 #endif
-#elif defined(__SANITIZE_THREAD__)
-#define SONOLUME_THREAD_SANITIZER 1
 #endif
 
 #if defined(SONOLUME_THREAD_SANITIZER)
