@@ -34,6 +34,10 @@ start_private_pulse() {
 }
 
 stop_private_pulse() {
+  if [ -n "$pulse_pid" ] && ! kill -0 "$pulse_pid" 2>/dev/null; then
+    echo "The private PulseAudio server ended before the tests did; the end of its log:" >&2
+    tail -n 40 "$pulse_dir/pulseaudio.log" >&2 || true
+  fi
   [ -z "$pulse_pid" ] || kill "$pulse_pid" 2>/dev/null || true
   [ -z "$pulse_pid" ] || wait "$pulse_pid" 2>/dev/null || true
   rm -rf "$pulse_dir"
