@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // so that queued results never pile up over a long run.
         expectedBands = std::size_t(std::clamp(bandCount, 0, maxBandCount));
         spectra = waveforms = 0;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents();
         const int analyses = (hopPosition + int(length)) / RealtimeAnalyzer::hopSize;
         hopPosition = (hopPosition + int(length)) % RealtimeAnalyzer::hopSize;
         fuzzRequire(spectra == analyses && waveforms == analyses, "one spectrum and one waveform per 512 samples");

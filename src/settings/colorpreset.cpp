@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 CodableColor CodableColor::fromColor(const QColor &color)
@@ -18,7 +19,11 @@ CodableColor CodableColor::fromColor(const QColor &color)
 
 QColor CodableColor::toColor() const
 {
-    return QColor::fromRgbF(float(r), float(g), float(b), 1.0f);
+    // A hand-edited preset may hold any finite number; the screen shows 0...1.
+    // Beyond that Qt would make an extended-range colour whose huge values
+    // overflow its half floats, and the gradients would read infinities.
+    const auto shown = [](double component) { return float(std::clamp(component, 0.0, 1.0)); };
+    return QColor::fromRgbF(shown(r), shown(g), shown(b), 1.0f);
 }
 
 ColorPreset ColorPreset::fromColors(const QUuid &id, const QString &name, const ColorList &colors)

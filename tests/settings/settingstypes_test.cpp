@@ -70,6 +70,19 @@ TEST(ColorPresetTest, ColoursKeepTheirComponentsAndLoseTheirAlpha)
     EXPECT_EQ(back.blueF(), 0.0f);
 }
 
+// A hand-edited list may hold components beyond 0...1: they show as the
+// nearest colour the screen has, and the preset itself keeps them.
+TEST(ColorPresetTest, ComponentsBeyondTheUnitRangeShowClampedAndStayStored)
+{
+    const ColorPreset preset{QUuid::createUuid(), QStringLiteral("Wild"), {{84313725490196.0, -3.0, 0.25}, {1e300, 2.0, -1e300}}};
+    const ColorList shown = preset.nsColors();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], QColor::fromRgbF(1.0f, 0.0f, 0.25f));
+    EXPECT_EQ(shown[1], QColor::fromRgbF(1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(shown, preset.nsColors());
+    EXPECT_EQ(preset.stops[0].r, 84313725490196.0);
+}
+
 TEST(ColorPresetTest, ColourHashTreatsSignedZerosAlike)
 {
     EXPECT_EQ(std::hash<CodableColor>{}({0.0, -0.0, 0.5}), std::hash<CodableColor>{}({-0.0, 0.0, 0.5}));
