@@ -116,9 +116,7 @@ void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
         painter.drawImage(frame, sprite.shader->ramp());
     } else if (sprite.texture) {
         // The painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
-        const DeviceMapping mapping{QPointF(), m_scale, m_sceneHeight};
-        const QRectF device = QRectF(mapping.map(frame.topLeft()), mapping.map(frame.bottomRight())).normalized();
-        m_stretcher.draw(target, *sprite.texture, device, sprite.alpha, sprite.blendMode);
+        m_stretcher.draw(target, *sprite.texture, mappingAt(QPointF()).mapRect(frame), sprite.alpha, sprite.blendMode);
     } else {
         painterFor(target, sprite).fillRect(frame, sprite.color);
     }
@@ -131,23 +129,22 @@ void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
     // Painter paths per small shape cost more than their pixels: dots and
     // plain rectangles take quicker roads.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
-        m_rasterizer.dot(target, DeviceMapping{shape.position, m_scale, m_sceneHeight}.map(QPointF()),
+        m_rasterizer.dot(target, mappingAt(shape.position).map(QPointF()),
                          shape.radius() * m_scale, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode);
         return;
     }
     // Anti-aliased rectangles (tick marks) by coverage too: the painter's
     // cost per small rectangle adds up to a frame.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
-        const DeviceMapping mapping{shape.position, m_scale, m_sceneHeight};
         const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
-        m_rasterizer.fillRect(target, QRectF(mapping.map(-half), mapping.map(half)).normalized(),
+        m_rasterizer.fillRect(target, mappingAt(shape.position).mapRect(QRectF(-half, half)),
                               {0.0, nullptr, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode});
         return;
     }
     // An outline whose edge shows is filled by coverage: the painter's
     // anti-aliased path costs more than a frame over the strip.
     if (shape.outline() == ShapeNode::Outline::path && shape.path && !strokeHidesEdge(shape, m_scale)) {
-        m_rasterizer.fill(target, *shape.path, DeviceMapping{shape.position, m_scale, m_sceneHeight},
+        m_rasterizer.fill(target, *shape.path, mappingAt(shape.position),
                           {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode});
         return;
     }
@@ -245,7 +242,7 @@ std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
             break;
         layers[count++] = strokeLayerOf(shape);
     }
-    m_rasterizer.stroke(target, outlineOf(first), {first.position, m_scale, m_sceneHeight}, first.lineCap,
+    m_rasterizer.stroke(target, outlineOf(first), mappingAt(first.position), first.lineCap,
                         std::span(layers).first(count));
     return count;
 }

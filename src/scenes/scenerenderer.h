@@ -43,6 +43,8 @@ private:
     std::size_t strokeShapes(QImage &target, std::size_t index);
     const ScenePath &outlineOf(const ShapeNode &shape);
     StrokeLayer strokeLayerOf(const ShapeNode &shape) const;
+    // From a node at position (points, y up) to the target's pixels.
+    DeviceMapping mappingAt(QPointF position) const { return {position, m_scale, m_sceneHeight}; }
 
     double m_scale = 1.0;
     double m_sceneHeight = 0.0;

@@ -102,7 +102,7 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
     }
 
     const QRectF bounds = path.boundingRect();
-    composite(target, QRectF(mapping.map(bounds.topLeft()), mapping.map(bounds.bottomRight())).normalized(), layers);
+    composite(target, mapping.mapRect(bounds), layers);
 }
 
 // Most segments join others at both ends: only the first and last of an
@@ -538,7 +538,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
     if (path.isEmpty() || target.isNull())
         return;
     const QRectF bounds = path.boundingRect();
-    const QRectF extent = QRectF(mapping.map(bounds.topLeft()), mapping.map(bounds.bottomRight())).normalized();
+    const QRectF extent = mapping.mapRect(bounds);
     if (!std::isfinite(extent.width()) || !std::isfinite(extent.height()))
         return;
     // The box of pixels the outline touches, within the target.

@@ -7,6 +7,7 @@
 #include "scenes/shapenode.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QRgb>
 
 #include <array>
@@ -25,6 +26,7 @@ struct DeviceMapping {
     {
         return {(p.x() + offset.x()) * scale, (sceneHeight - p.y() - offset.y()) * scale};
     }
+    QRectF mapRect(const QRectF &r) const { return QRectF(map(r.topLeft()), map(r.bottomRight())).normalized(); }
 };
 
 // One stroke drawn along the path: its half width and paint.
