@@ -3,9 +3,6 @@
 #include "scenes/shapenode.h"
 #include "scenes/spritenode.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,28 +22,11 @@ bool paints(const QColor &color)
     return color.alpha() > 0;
 }
 
-// A node's alpha as the painter takes it, held to 0..1: the coverage passes
-// must not blend by more than the whole colour.
+// A node's alpha held to 0..1: the passes must not blend by more than the
+// whole colour.
 double opacityOf(const Node &node)
 {
     return std::clamp(node.alpha, 0.0, 1.0);
-}
-
-// A brush that spreads the shader's colours over extent (scene coordinates,
-// y up): from its left edge to its right edge, or from its bottom to its top.
-QBrush gradientBrush(const Shader &shader, const QRectF &extent)
-{
-    QLinearGradient gradient = shader.axis() == Shader::Axis::x
-                                   ? QLinearGradient(extent.left(), 0, extent.right(), 0)
-                                   : QLinearGradient(0, extent.top(), 0, extent.bottom());
-    gradient.setStops(shader.gradientStops());
-    return gradient;
-}
-
-// Whether the shape's own stroke, drawn over its fill, covers the fill's edge.
-bool strokeHidesEdge(const ShapeNode &shape, double scale)
-{
-    return shape.lineWidth * scale >= 1.0 && (shape.strokeShader || shape.strokeColor.alpha() == 255);
 }
 
 } // namespace
@@ -92,101 +72,40 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             i += strokeShapes(target, i);
         }
     }
-    m_painter.reset();
-}
-
-QPainter &SceneRenderer::painterFor(QImage &target, const Node &node)
-{
-    if (!m_painter) {
-        m_painter.emplace(&target);
-        // Scene coordinates: points, origin at the bottom left, y up.
-        m_painter->setTransform(QTransform(1, 0, 0, -1, 0, m_sceneHeight));
-    }
-    m_painter->setOpacity(node.alpha);
-    m_painter->setCompositionMode(compositionMode(node.blendMode));
-    return *m_painter;
 }
 
 void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
 {
-    const QRectF frame = sprite.frame();
-    if (sprite.shader) {
-        QPainter &painter = painterFor(target, sprite);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(frame, sprite.shader->ramp());
-    } else if (sprite.texture) {
-        // The painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
-        m_stretcher.draw(target, *sprite.texture, mappingAt(QPointF()).mapRect(frame), sprite.alpha, sprite.blendMode);
-    } else {
-        painterFor(target, sprite).fillRect(frame, sprite.color);
+    const QRectF frame = mappingAt(QPointF()).mapRect(sprite.frame());
+    if (sprite.shader || !sprite.texture) {
+        m_rasterizer.fillCentres(target, frame,
+                                 {0.0, sprite.shader.get(), premultiplied(sprite.color), opacityOf(sprite), sprite.blendMode});
+        return;
     }
+    // A painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
+    m_stretcher.draw(target, *sprite.texture, frame, sprite.alpha, sprite.blendMode);
 }
 
 void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
 {
     if (!shape.fillShader && !paints(shape.fillColor))
         return;
+    if (shape.outline() == ShapeNode::Outline::path && !shape.path)
+        return;
+    const StrokeLayer paint{0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
     // Painter paths per small shape cost more than their pixels: dots and
     // plain rectangles take quicker roads.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
-        m_rasterizer.dot(target, mappingAt(shape.position).map(QPointF()),
-                         shape.radius() * m_scale, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode);
+        m_rasterizer.dot(target, mappingAt(shape.position).map(QPointF()), shape.radius() * m_scale, paint.color,
+                         paint.alpha, paint.blendMode);
         return;
     }
-    // Anti-aliased rectangles (tick marks) by coverage too: the painter's
-    // cost per small rectangle adds up to a frame.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
         const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
-        m_rasterizer.fillRect(target, mappingAt(shape.position).mapRect(QRectF(-half, half)),
-                              {0.0, nullptr, premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode});
+        m_rasterizer.fillRect(target, mappingAt(shape.position).mapRect(QRectF(-half, half)), paint);
         return;
     }
-    // An outline whose edge shows is filled by coverage: the painter's
-    // anti-aliased path costs more than a frame over the strip.
-    if (shape.outline() == ShapeNode::Outline::path && shape.path && !strokeHidesEdge(shape, m_scale)) {
-        m_rasterizer.fill(target, *shape.path, mappingAt(shape.position),
-                          {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode});
-        return;
-    }
-    traceFillPath(shape);
-    const QRectF extent = m_fillPath.boundingRect();
-    if (extent.isEmpty())
-        return;
-    // Antialiasing a large path costs more than a frame; where the stroke
-    // covers the edge, the plain fill looks the same.
-    QPainter &painter = painterFor(target, shape);
-    painter.setRenderHint(QPainter::Antialiasing, !strokeHidesEdge(shape, m_scale));
-    painter.fillPath(m_fillPath, shape.fillShader ? gradientBrush(*shape.fillShader, extent) : QBrush(shape.fillColor));
-    painter.setRenderHint(QPainter::Antialiasing, false);
-}
-
-void SceneRenderer::traceFillPath(const ShapeNode &shape)
-{
-    m_fillPath.clear();
-    const QPointF at = shape.position;
-    switch (shape.outline()) {
-    case ShapeNode::Outline::rect: {
-        const QSizeF size = shape.rectSize();
-        m_fillPath.addRect(QRectF(at - QPointF(size.width(), size.height()) / 2, size));
-        break;
-    }
-    case ShapeNode::Outline::circle:
-        m_fillPath.addEllipse(at, shape.radius(), shape.radius());
-        break;
-    case ShapeNode::Outline::path:
-        if (!shape.path)
-            return;
-        for (const ScenePath::Subpath &subpath : shape.path->subpaths()) {
-            const std::span<const QPointF> points = shape.path->pointsOf(subpath);
-            if (!subpath.closed || points.size() < 3)
-                continue;
-            m_fillPath.moveTo(points[0] + at);
-            for (std::size_t i = 1; i < points.size(); ++i)
-                m_fillPath.lineTo(points[i] + at);
-            m_fillPath.closeSubpath();
-        }
-        break;
-    }
+    m_rasterizer.fill(target, outlineOf(shape), mappingAt(shape.position), paint);
 }
 
 const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)

@@ -6,10 +6,7 @@
 #include "scenes/texturestretcher.h"
 
 #include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 
-#include <optional>
 #include <vector>
 
 class ShapeNode;
@@ -30,14 +27,8 @@ public:
     void render(const Scene &scene, QImage &target);
 
 private:
-    // The painter for what the passes of our own do not draw, begun on the
-    // first such node of a frame and set up for it: beginning one allocates,
-    // and most styles never need it.
-    QPainter &painterFor(QImage &target, const Node &node);
     void drawSprite(QImage &target, const SpriteNode &sprite);
     void fillShape(QImage &target, const ShapeNode &shape);
-    // The shape's closed outline in scene coordinates, into m_fillPath.
-    void traceFillPath(const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share
     // its path in one pass; returns how many it drew.
     std::size_t strokeShapes(QImage &target, std::size_t index);
@@ -52,6 +43,4 @@ private:
     StrokeRasterizer m_rasterizer;
     TextureStretcher m_stretcher;
     ScenePath m_outline;
-    QPainterPath m_fillPath;
-    std::optional<QPainter> m_painter; // active only within render()
 };

@@ -17,7 +17,6 @@ Shader::Shader(ShaderProgram program, std::shared_ptr<const Texture> gradient)
 {
     const bool alongX = m_axis == Axis::x;
     m_samples.reserve(rampSize);
-    m_ramp = QImage(alongX ? rampSize : 1, alongX ? 1 : rampSize, QImage::Format_ARGB32_Premultiplied);
     const auto colorAlong = [this, alongX](double coordinate) {
         const QVector4D c = colorAt(alongX ? QPointF(coordinate, 0.5) : QPointF(0.5, coordinate));
         return qRgba(int(std::lround(std::clamp(c.x(), 0.0f, 1.0f) * 255)),
@@ -25,16 +24,8 @@ Shader::Shader(ShaderProgram program, std::shared_ptr<const Texture> gradient)
                      int(std::lround(std::clamp(c.z(), 0.0f, 1.0f) * 255)),
                      int(std::lround(std::clamp(c.w(), 0.0f, 1.0f) * 255)));
     };
-    for (int i = 0; i < rampSize; ++i) {
-        const QRgb pixel = qPremultiply(colorAlong((i + 0.5) / rampSize));
-        m_samples.push_back(pixel);
-        m_ramp.setPixel(alongX ? i : 0, alongX ? 0 : i, pixel);
-    }
-    m_stops.reserve(gradientStopCount);
-    for (int k = 0; k < gradientStopCount; ++k) {
-        const double coordinate = double(k) / (gradientStopCount - 1);
-        m_stops.append({coordinate, QColor::fromRgba(colorAlong(coordinate))});
-    }
+    for (int i = 0; i < rampSize; ++i)
+        m_samples.push_back(qPremultiply(colorAlong((i + 0.5) / rampSize)));
 }
 
 QVector4D Shader::colorAt(QPointF texCoord) const

@@ -2,12 +2,12 @@
 
 #include "scenes/texture.h"
 
-#include <QGradient>
-#include <QImage>
+#include <QRgb>
 #include <QPointF>
 #include <QVector4D>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 // The fragment programs the scenes colour their nodes with. Each maps the
@@ -32,16 +32,13 @@ enum class ShaderProgram {
 
 // A fragment program with its u_gradient texture. Every program depends on
 // one coordinate only, so the shader also keeps a fine ramp of its colours
-// along that coordinate, which the renderer stretches over a node instead of
-// running the program per pixel. Made on recolour, shared by the nodes that
-// use it, never changed.
+// along that coordinate, which the renderer samples per pixel instead of
+// running the program. Made on recolour, shared by the nodes that use it,
+// never changed.
 class Shader {
 public:
     enum class Axis { x, y };
     static constexpr int rampSize = 1024;
-    // Evenly spaced along the axis: the colours between them are straight
-    // enough that linear interpolation stays within a step of 8-bit colour.
-    static constexpr int gradientStopCount = 65;
 
     Shader(ShaderProgram program, std::shared_ptr<const Texture> gradient);
 
@@ -53,14 +50,8 @@ public:
     QVector4D colorAt(QPointF texCoord) const;
 
     // rampSize premultiplied ARGB32 samples at the centres of rampSize equal
-    // steps of the axis coordinate, first step first: a rampSize x 1 image
-    // for Axis::x, a 1 x rampSize image for Axis::y (row 0 at the bottom,
-    // like a texture).
-    const QImage &ramp() const { return m_ramp; }
-    // gradientStopCount colours of the program at 0..1 along the axis, for a
-    // painter's linear gradient: fills with it cost far less than a
-    // stretched ramp image.
-    const QGradientStops &gradientStops() const { return m_stops; }
+    // steps of the axis coordinate, first step first.
+    std::span<const QRgb> ramp() const { return m_samples; }
     // The ramp sample for a coordinate along the axis (clamped to 0..1).
     QRgb rampAt(double coordinate) const
     {
@@ -73,6 +64,4 @@ private:
     Axis m_axis;
     std::shared_ptr<const Texture> m_gradient;
     std::vector<QRgb> m_samples;
-    QImage m_ramp;
-    QGradientStops m_stops;
 };

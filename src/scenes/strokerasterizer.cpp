@@ -28,18 +28,20 @@ constexpr int bitsPerWord = 64;
 // The layer's paint at a pixel centre: its colour, or its shader's ramp at
 // the pixel's place in the extent (0.5 along an axis where the extent is
 // flat), weighted by the layer's alpha.
+// The layer's colour at the pixel centre (cx, cy) of the extent,
+// premultiplied, before its alpha.
+QRgb sampleAt(const StrokeLayer &layer, const QRectF &extent, double cx, double cy)
+{
+    if (!layer.shader)
+        return layer.color;
+    if (layer.shader->axis() == Shader::Axis::x)
+        return layer.shader->rampAt(extent.width() > 0 ? (cx - extent.left()) / extent.width() : 0.5);
+    return layer.shader->rampAt(extent.height() > 0 ? (extent.bottom() - cy) / extent.height() : 0.5);
+}
+
 Channels paintAt(const StrokeLayer &layer, const QRectF &extent, double cx, double cy)
 {
-    const auto weight = float(layer.alpha);
-    if (!layer.shader)
-        return pixel_blend::channelsOf(layer.color) * weight;
-    if (layer.shader->axis() == Shader::Axis::x)
-        return pixel_blend::channelsOf(
-                   layer.shader->rampAt(extent.width() > 0 ? (cx - extent.left()) / extent.width() : 0.5)) *
-               weight;
-    return pixel_blend::channelsOf(
-               layer.shader->rampAt(extent.height() > 0 ? (extent.bottom() - cy) / extent.height() : 0.5)) *
-           weight;
+    return pixel_blend::channelsOf(sampleAt(layer, extent, cx, cy)) * float(layer.alpha);
 }
 
 bool paintVariesAlongRow(const StrokeLayer &layer)
@@ -239,8 +241,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::paintColumns(QRectF extent, std::span
         m_layerPlanes[i] = nullptr;
         if (!paintVariesAlongRow(layer))
             continue;
-        const QImage &ramp = layer.shader->ramp();
-        const std::span<const QRgb> samples(reinterpret_cast<const QRgb *>(ramp.constBits()), Shader::rampSize);
+        const std::span<const QRgb> samples = layer.shader->ramp();
         const auto madeFrom = [&](const ColumnPaintSource &source) {
             return source.lastUse != stroke && std::equal(samples.begin(), samples.end(), source.ramp.begin(), source.ramp.end()) &&
                    source.alpha == layer.alpha && source.left == extent.left() && source.width == extent.width() &&
@@ -435,6 +436,11 @@ bool isZero(const float *steps)
 // count pixels from pixels on, covered whole by one colour.
 SONOLUME_PIXEL_LOOP void blendWhole(QRgb *pixels, int count, QRgb color, BlendMode mode)
 {
+    // An opaque colour covers what lies beneath.
+    if (mode == BlendMode::replace || (mode == BlendMode::alpha && qAlpha(color) == 255)) {
+        std::fill_n(pixels, count, color);
+        return;
+    }
     int x = 0;
     for (; x + lanes <= count; x += lanes) {
         pixel_blend::Pixels four;
@@ -665,5 +671,40 @@ void StrokeRasterizer::fillRect(QImage &target, const QRectF &rect, const Stroke
                 blendPart(x, rowShare);
         if (wholeTo < right)
             blendPart(right - 1, rowShare * lastShare);
+    }
+}
+
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCentres(QImage &target, const QRectF &rect, const StrokeLayer &layer)
+{
+    const QRect pixels = pixelsCentredIn(rect, target.size());
+    if (pixels.isEmpty())
+        return;
+    const bool alongRow = paintVariesAlongRow(layer);
+    const auto width = std::size_t(pixels.width());
+    if (alongRow) {
+        m_columnPaints.resize(width);
+        for (std::size_t x = 0; x < width; ++x)
+            m_columnPaints[x] = paintAt(layer, rect, pixels.left() + double(x) + 0.5, 0.5);
+    }
+    // Replacing by less than the whole colour keeps the rest of what lies
+    // beneath: that, and paint along the row, blend pixel by pixel.
+    const bool byPixel = alongRow || (layer.blendMode == BlendMode::replace && layer.alpha < 1.0);
+    const auto alpha = float(layer.alpha);
+    const auto alpha255 = unsigned(std::lround(layer.alpha * 255));
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * bytesPerLine) + pixels.left();
+        if (!byPixel) {
+            const QRgb sample = sampleAt(layer, rect, 0.5, y + 0.5);
+            blendWhole(line, pixels.width(), alpha255 == 255 ? sample : pixel_blend::scaled255(sample, alpha255),
+                       layer.blendMode);
+            continue;
+        }
+        const Channels rowPaint = alongRow ? Channels{} : paintAt(layer, rect, 0.5, y + 0.5);
+        for (std::size_t x = 0; x < width; ++x) {
+            const Channels paint = alongRow ? m_columnPaints[x] : rowPaint;
+            line[x] = pixel_blend::pixelOf(pixel_blend::blend(paint, pixel_blend::channelsOf(line[x]), alpha, layer.blendMode));
+        }
     }
 }

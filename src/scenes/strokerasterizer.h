@@ -10,7 +10,9 @@
 #include <QRectF>
 #include <QRgb>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,6 +30,20 @@ struct DeviceMapping {
     }
     QRectF mapRect(const QRectF &r) const { return QRectF(map(r.topLeft()), map(r.bottomRight())).normalized(); }
 };
+
+// The device pixels whose centres lie inside rect (device pixels, y down),
+// within an image of the size: how a sprite covers its pixels, no edge
+// anti-aliased. Empty for a rectangle that is not finite.
+inline QRect pixelsCentredIn(const QRectF &rect, QSize size)
+{
+    if (!std::isfinite(rect.left()) || !std::isfinite(rect.right()) || !std::isfinite(rect.top()) ||
+        !std::isfinite(rect.bottom()))
+        return {};
+    const auto edge = [](double at, int extent) { return int(std::clamp(std::ceil(at - 0.5), 0.0, double(extent))); };
+    const int left = edge(rect.left(), size.width());
+    const int top = edge(rect.top(), size.height());
+    return QRect(left, top, edge(rect.right(), size.width()) - left, edge(rect.bottom(), size.height()) - top);
+}
 
 // One stroke drawn along the path: its half width and paint.
 struct StrokeLayer {
@@ -75,6 +91,11 @@ public:
     // inside: the area rule of fill() for the one outline that needs no
     // edge list.
     void fillRect(QImage &target, const QRectF &rect, const StrokeLayer &layer);
+
+    // Paints the pixels of pixelsCentredIn(rect) with the layer's paint
+    // (its half width unused) sampled at each pixel's centre: a sprite of a
+    // colour or a shader, whose extent is rect.
+    void fillCentres(QImage &target, const QRectF &rect, const StrokeLayer &layer);
 
 private:
     static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass

@@ -1,6 +1,7 @@
 #include "scenes/texturestretcher.h"
 
 #include "scenes/pixelblend.h"
+#include "scenes/strokerasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,17 +201,15 @@ void TextureStretcher::blendLine(const Taps &taps, QRgb *destination, const QRgb
 void TextureStretcher::draw(QImage &target, const Texture &texture, const QRectF &rect, double alpha,
                             BlendMode blendMode)
 {
-    // The pixels whose centres lie inside rect, within the target.
-    const int left = std::max(int(std::ceil(rect.left() - 0.5)), 0);
-    const int right = std::min(int(std::ceil(rect.right() - 0.5)), target.width());
-    const int top = std::max(int(std::ceil(rect.top() - 0.5)), 0);
-    const int bottom = std::min(int(std::ceil(rect.bottom() - 0.5)), target.height());
-    if (left >= right || top >= bottom || alpha <= 0)
+    const QRect pixels = pixelsCentredIn(rect, target.size());
+    if (pixels.isEmpty() || alpha <= 0)
         return;
+    const int left = pixels.left();
+    const int top = pixels.top();
+    const int bottom = top + pixels.height();
 
     convert(texture);
-    const Taps &taps = tapsFor({rect, QRect(left, top, right - left, bottom - top), texture.width(), texture.height(),
-                                texture.filteringMode, target.height()});
+    const Taps &taps = tapsFor({rect, pixels, texture.width(), texture.height(), texture.filteringMode, target.height()});
     stretchRows(taps, texture.width(), texture.height());
 
     const unsigned weightOfAlpha = unsigned(std::min(alpha, 1.0) * fullWeight + 0.5);
