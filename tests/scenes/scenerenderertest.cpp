@@ -3,6 +3,8 @@
 
 #include "scenepixels.h"
 
+#include "scenes/gradienttexture.h"
+#include "scenes/shader.h"
 #include "scenes/shapenode.h"
 #include "scenes/spritenode.h"
 
@@ -60,6 +62,7 @@ TEST(SceneRenderer, BlendModesCombineWithWhatIsBeneath)
         {BlendMode::alpha, 0.5, QColor(128, 0, 128)}, // half of each
         {BlendMode::add, 0.5, QColor(255, 0, 128)},   // blue added onto red
         {BlendMode::replace, 1.0, QColor(0, 0, 255)}, // red overwritten
+        {BlendMode::replace, 0.5, QColor(128, 0, 128)}, // half overwritten
     };
     for (const Case &c : cases) {
         Canvas scene(QSizeF(10, 10));
@@ -68,6 +71,37 @@ TEST(SceneRenderer, BlendModesCombineWithWhatIsBeneath)
         top->blendMode = c.mode;
         top->alpha = c.alpha;
         EXPECT_TRUE(colorNear(ScenePixels(scene).at(5, 5), c.expected, 1)) << int(c.mode);
+    }
+}
+
+// A shader sprite takes the program's colour at each pixel centre, along
+// either axis, through its alpha.
+TEST(SceneRenderer, ShaderSpritesColourEachPixelByItsPlaceInTheSprite)
+{
+    const ColorList redToBlue{QColor(255, 0, 0), QColor(0, 0, 255)};
+    struct Case {
+        ShaderProgram program;
+        GradientTextureVariant variant;
+        QPoint first; // device pixels from the bottom left: where the first colour shows
+        QPoint last;
+    };
+    const Case cases[] = {
+        {ShaderProgram::horizontalGradient, GradientTextureVariant::horizontalStrip(), QPoint(0, 5), QPoint(39, 5)},
+        {ShaderProgram::verticalGradient, GradientTextureVariant::verticalStrip(), QPoint(20, 0), QPoint(20, 39)},
+    };
+    for (const Case &c : cases) {
+        for (const double alpha : {1.0, 0.5}) {
+            Canvas scene(QSizeF(20, 20));
+            const auto shader =
+                std::make_shared<Shader>(c.program, makeGradientTexture(redToBlue, redToBlue, c.variant));
+            SpriteNode *sprite = addSprite(scene, Qt::white, QRectF(0, 0, 20, 20));
+            sprite->shader = shader;
+            sprite->alpha = alpha;
+            const ScenePixels pixels(scene, 2.0);
+            const int full = int(std::lround(255 * alpha));
+            EXPECT_TRUE(colorNear(pixels.device(c.first.x(), c.first.y()), QColor(full, 0, 0), 6)) << alpha;
+            EXPECT_TRUE(colorNear(pixels.device(c.last.x(), c.last.y()), QColor(0, 0, full), 6)) << alpha;
+        }
     }
 }
 
