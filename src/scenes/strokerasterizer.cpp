@@ -25,6 +25,12 @@ using Float4 = float __attribute__((vector_size(16)));
 constexpr int lanes = 4;
 constexpr int bitsPerWord = 64;
 
+// Words per row of bits, one bit per group of columns, for rows of stride floats.
+std::size_t touchedWords(std::size_t stride)
+{
+    return (stride / StrokeRasterizer::groupWidth + bitsPerWord - 1) / bitsPerWord;
+}
+
 // The layer's paint at a pixel centre: its colour, or its shader's ramp at
 // the pixel's place in the extent (0.5 along an axis where the extent is
 // flat), weighted by the layer's alpha.
@@ -67,7 +73,7 @@ void StrokeRasterizer::prepare(int width, int height, float reach)
         m_height = height;
         m_reach = reach;
         m_stride = (width + lanes - 1) / lanes * lanes;
-        m_wordsPerRow = (m_stride / groupWidth + bitsPerWord - 1) / bitsPerWord;
+        m_wordsPerRow = int(touchedWords(std::size_t(m_stride)));
         m_distance2.assign(std::size_t(m_stride) * std::size_t(height), reach * reach);
         m_touched.assign(std::size_t(m_wordsPerRow) * std::size_t(height), 0);
     }
@@ -181,7 +187,11 @@ template <bool squareEnds>
 
 void StrokeRasterizer::markTouched(int row, int begin, int end)
 {
-    std::uint64_t *words = m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow);
+    markGroups(m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow), begin, end);
+}
+
+void StrokeRasterizer::markGroups(std::uint64_t *words, int begin, int end)
+{
     const int first = begin / groupWidth, last = (end - 1) / groupWidth;
     if (first / bitsPerWord == last / bitsPerWord) {
         const int from = first % bitsPerWord;
@@ -424,15 +434,6 @@ std::size_t coverageStride(int width)
 // Coverage above this counts as whole.
 constexpr float whole = 1.0f - 1.0f / 512.0f;
 
-// Whether four steps are all 0: the bits of a sum that came back to 0 are
-// all clear, so two integer tests do.
-bool isZero(const float *steps)
-{
-    std::uint64_t halves[2];
-    std::memcpy(halves, steps, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
-}
-
 // count pixels from pixels on, covered whole by one colour.
 SONOLUME_PIXEL_LOOP void blendWhole(QRgb *pixels, int count, QRgb color, BlendMode mode)
 {
@@ -499,6 +500,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
     const int firstRow = std::max(int(std::floor(a.y())), 0);
     const int endRow = std::min(int(std::ceil(b.y())), height);
     const std::size_t stride = coverageStride(width);
+    const std::size_t wordsPerRow = touchedWords(stride);
     for (int row = firstRow; row < endRow; ++row) {
         const double top = std::max(double(row), a.y());
         const double bottom = std::min(double(row + 1), b.y());
@@ -510,6 +512,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
             std::swap(x0, x1);
         const float rise = float(bottom - top) * direction;
         float *steps = m_coverageSteps.data() + std::size_t(row) * stride;
+        std::uint64_t *touched = m_fillTouched.data() + std::size_t(row) * wordsPerRow;
         const int firstColumn = int(std::floor(x0));
         // Within one pixel (a steep edge, the usual case): the pixel keeps the
         // share right of the edge's mean place, the next ones all of it.
@@ -517,6 +520,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
             const auto right = float(firstColumn + 1.0 - (x0 + x1) / 2);
             steps[firstColumn] += rise * right;
             steps[firstColumn + 1] += rise * (1.0f - right);
+            markGroups(touched, firstColumn, firstColumn + 2);
             continue;
         }
         // Integral from the left of the share of the edge left of x: the
@@ -530,6 +534,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
             return (x - x0) * (x - x0) / (2 * run);
         };
         const int lastColumn = int(std::ceil(x1));
+        markGroups(touched, firstColumn, lastColumn + 1);
         double previous = 0.0;
         for (int c = firstColumn; c <= lastColumn; ++c) {
             const double share = leftOf(c + 1.0) - leftOf(double(c));
@@ -557,8 +562,13 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
     if (width <= 0 || height <= 0)
         return;
 
+    // Both stay all zero between fills: each row is cleared as it is painted.
     const std::size_t stride = coverageStride(width);
-    m_coverageSteps.assign(stride * std::size_t(height), 0.0f);
+    const std::size_t wordsPerRow = touchedWords(stride);
+    if (m_coverageSteps.size() < stride * std::size_t(height))
+        m_coverageSteps.resize(stride * std::size_t(height), 0.0f);
+    if (m_fillTouched.size() < wordsPerRow * std::size_t(height))
+        m_fillTouched.resize(wordsPerRow * std::size_t(height), 0);
     const QPointF origin(left, top);
     for (const ScenePath::Subpath &subpath : path.subpaths()) {
         const std::span<const QPointF> points = path.pointsOf(subpath);
@@ -584,7 +594,8 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
     const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(bits + (top + y) * bytesPerLine) + left;
-        const float *steps = m_coverageSteps.data() + std::size_t(y) * stride;
+        float *steps = m_coverageSteps.data() + std::size_t(y) * stride;
+        std::uint64_t *touched = m_fillTouched.data() + std::size_t(y) * wordsPerRow;
         const Channels rowPaint = paintAt(layer, extent, 0.5, top + y + 0.5);
         const QRgb rowColor = pixel_blend::pixelOf(rowPaint);
         const auto blendCovered = [&](int x, float covered) {
@@ -597,31 +608,37 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
                     pixel_blend::blend(paint * covered, pixel_blend::channelsOf(pixels[x]), covered, layer.blendMode));
             }
         };
+        // Columns from .. to - 1, between edges, where the coverage holds:
+        // winding either way covers, overlapping outlines cover once.
+        const auto blendRun = [&](int from, int to, float sum) {
+            to = std::min(to, width);
+            const float covered = std::min(std::abs(sum), 1.0f);
+            if (from >= to || covered < 1.0f / 512.0f)
+                return;
+            if (covered > whole && !alongRow)
+                blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
+            else
+                for (int x = from; x < to; ++x)
+                    blendCovered(x, covered);
+        };
         // The coverage is the running sum of the steps, which are 0 away
-        // from the edges: between edges it holds, and whole runs of pixels
-        // take it at once.
+        // from the groups of columns that edges touched: only those are
+        // visited one by one (and cleared for the next fill).
         float sum = 0.0f;
-        for (int x = 0; x < width;) {
-            int run = x;
-            while (run + lanes <= width && isZero(steps + run))
-                run += lanes;
-            if (run > x) {
-                // Winding either way covers; overlapping outlines cover once.
-                const float covered = std::min(std::abs(sum), 1.0f);
-                if (covered > whole && !alongRow)
-                    blendWhole(pixels + x, run - x, rowColor, layer.blendMode);
-                else if (covered >= 1.0f / 512.0f)
-                    for (int i = x; i < run; ++i)
-                        blendCovered(i, covered);
-                x = run;
-                continue;
-            }
-            const int end = std::min(x + lanes, width);
-            for (; x < end; ++x) {
-                sum += steps[x];
-                blendCovered(x, std::min(std::abs(sum), 1.0f));
+        int x = 0;
+        for (std::size_t word = 0; word < wordsPerRow; ++word) {
+            for (std::uint64_t bits = std::exchange(touched[word], 0); bits != 0; bits &= bits - 1) {
+                const int group = int(word) * bitsPerWord + std::countr_zero(bits);
+                const int start = group * groupWidth;
+                blendRun(x, start, sum);
+                for (x = start; x < start + groupWidth; ++x) {
+                    sum += std::exchange(steps[x], 0.0f);
+                    if (x < width)
+                        blendCovered(x, std::min(std::abs(sum), 1.0f));
+                }
             }
         }
+        blendRun(x, width, sum);
     }
 }
 

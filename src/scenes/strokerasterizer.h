@@ -97,8 +97,9 @@ public:
     // colour or a shader, whose extent is rect.
     void fillCentres(QImage &target, const QRectF &rect, const StrokeLayer &layer);
 
-private:
     static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass
+
+private:
 
     void prepare(int width, int height, float reach);
     void addSegment(QPointF a, QPointF b);
@@ -106,6 +107,8 @@ private:
     template <bool squareEnds>
     void addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void markTouched(int row, int begin, int end);
+    // Sets the bits of the groups of columns begin .. end - 1 in a row's words.
+    static void markGroups(std::uint64_t *words, int begin, int end);
     void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
@@ -143,5 +146,7 @@ private:
     // fill(): per row of the outline's box, how much the coverage changes
     // from one pixel to the next; summed along the row it is the coverage.
     std::vector<float> m_coverageSteps;
+    // fill(): per row, one bit per group of columns whose steps were written.
+    std::vector<std::uint64_t> m_fillTouched;
     std::vector<QRgb> m_columnColors; // the column paints as pixels
 };
