@@ -2,6 +2,7 @@
 
 #include "scenes/scene.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -51,6 +52,10 @@ void SceneView::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    if (QImage target = pixelsBeneath(painter); !target.isNull()) {
+        m_renderer.render(*m_scene, target);
+        return;
+    }
     const qreal ratio = devicePixelRatioF();
     if (m_frame.isNull() || m_frameRatio != ratio || m_frameSize != m_scene->size()) {
         m_frame = SceneRenderer::makeTarget(m_scene->size(), ratio);
@@ -61,6 +66,33 @@ void SceneView::paintEvent(QPaintEvent *)
     // The frame is opaque: copy it rather than blend it over what was there.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(rect(), m_frame);
+}
+
+QImage SceneView::pixelsBeneath(QPainter &painter) const
+{
+    // The window's backing store is an image in memory on raster
+    // platforms: the scene is drawn straight into the view's part of it,
+    // which spares a copy of every frame (half a megabyte at full width).
+    const QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    auto *image = static_cast<QImage *>(device);
+    // Opaque pixels in either format have the same bytes; the alpha byte of
+    // an RGB32 image is not shown.
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        return {};
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(toDevice.m11(), toDevice.m22()))
+        return {};
+    const QRect pixels = toDevice.mapRect(QRectF(rect())).toAlignedRect();
+    const qreal ratio = toDevice.m11();
+    if (!image->rect().contains(pixels) || pixels.size() != (QSizeF(m_scene->size()) * ratio).toSize())
+        return {};
+    QImage view(image->bits() + pixels.top() * image->bytesPerLine() + pixels.left() * 4, pixels.width(),
+                pixels.height(), image->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    view.setDevicePixelRatio(ratio);
+    return view;
 }
 
 void SceneView::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QPainter;
 class Scene;
 
 // The drawing view: presents one scene, runs its per-frame step once per
@@ -34,11 +35,17 @@ protected:
 
 private:
     void followScreen();
+    // The view's pixels in the image the painter paints on, as an image of
+    // the scene's size in device pixels; null where the painter paints on
+    // anything else.
+    QImage pixelsBeneath(QPainter &painter) const;
 
     std::shared_ptr<Scene> m_scene;
     FrameClock m_clock;
     SceneRenderer m_renderer;
-    QImage m_frame; // made again only when the size or the pixel ratio changes
+    // Where the view cannot draw in place: made again only when the size or
+    // the pixel ratio changes.
+    QImage m_frame;
     QSizeF m_frameSize;
     qreal m_frameRatio = 0.0;
 };
