@@ -2,18 +2,25 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-// Nine significant digits: every 32-bit float reads back exactly.
-void printNumber(QByteArray &line, double value)
+// The shortest text that reads back as the same number: every band value
+// exactly, at a fraction of the cost of a fixed count of digits.
+template <typename Number>
+void printNumber(QByteArray &line, Number value)
 {
-    if (std::isfinite(value))
-        line += QByteArray::number(value, 'g', 9);
-    else
+    if (!std::isfinite(value)) {
         line += "null"; // JSON has no NaN or infinity
+        return;
+    }
+    std::array<char, 32> text;
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    line.append(text.data(), end - text.data());
 }
 
 void printArray(QByteArray &line, const std::vector<float> &values)
