@@ -1,6 +1,7 @@
 #include "scenes/texturestretcher.h"
 
 #include "scenes/pixelblend.h"
+#include "scenes/pixelloop.h"
 #include "scenes/strokerasterizer.h"
 
 #include <algorithm>
@@ -19,8 +20,10 @@ using pixel_blend::Words;
 using Quad = pixel_blend::Pixels;
 
 // x * (256 - b) / 256 + y * b / 256, channel by channel, with a weight
-// per channel.
-inline Bytes mixed(Bytes x, Bytes y, Words b)
+// per channel. Inlined into each copy of the loops that use it: a call from
+// the wide copy would pass the 32-byte weights differently from how a plain
+// copy of this function takes them.
+[[gnu::always_inline]] inline Bytes mixed(Bytes x, Bytes y, Words b)
 {
     const Words a = static_cast<unsigned short>(fullWeight) - b;
     const Words sum = __builtin_convertvector(x, Words) * a + __builtin_convertvector(y, Words) * b;
@@ -97,18 +100,15 @@ const TextureStretcher::Taps &TextureStretcher::tapsFor(const Geometry &geometry
     // Counted up from rect's bottom edge, as the texture's rows are.
     makeTaps(taps->rows, g.targetHeight - g.rect.bottom(), g.rect.height(), g.targetHeight - g.pixels.bottom() - 1,
              g.pixels.height(), g.texelRows, g.filtering);
-    taps->columnWeights.resize(taps->columns.size() / lanes);
-    for (std::size_t group = 0; group < taps->columnWeights.size(); ++group) {
-        for (std::size_t k = 0; k < lanes; ++k) {
-            for (std::size_t channel = 0; channel < 4; ++channel)
-                taps->columnWeights[group][4 * k + channel] =
-                    static_cast<unsigned short>(taps->columns[group * lanes + k].weight);
-        }
-    }
+    const std::size_t wholeGroups = taps->columns.size() / lanes;
+    taps->columnWeights.resize(wholeGroups * lanes * 4);
+    for (std::size_t column = 0; column < wholeGroups * lanes; ++column)
+        std::fill_n(taps->columnWeights.begin() + std::ptrdiff_t(4 * column), 4,
+                    static_cast<unsigned short>(taps->columns[column].weight));
     return *taps;
 }
 
-void TextureStretcher::convert(const Texture &texture)
+SONOLUME_PIXEL_LOOP void TextureStretcher::convert(const Texture &texture)
 {
     const std::span<const uchar> data = texture.data();
     const std::size_t count = data.size() / 4;
@@ -135,7 +135,7 @@ void TextureStretcher::convert(const Texture &texture)
     }
 }
 
-void TextureStretcher::stretchRows(const Taps &taps, int texelsWide, int texelRows)
+SONOLUME_PIXEL_LOOP void TextureStretcher::stretchRows(const Taps &taps, int texelsWide, int texelRows)
 {
     const std::size_t columns = taps.columns.size();
     m_stretched.resize(columns * std::size_t(texelRows));
@@ -149,7 +149,9 @@ void TextureStretcher::stretchRows(const Taps &taps, int texelsWide, int texelRo
             const Quad first{texels[tap[0].first], texels[tap[1].first], texels[tap[2].first], texels[tap[3].first]};
             const Quad second{texels[tap[0].second], texels[tap[1].second], texels[tap[2].second],
                               texels[tap[3].second]};
-            const Bytes mix = mixed(Bytes(first), Bytes(second), taps.columnWeights[i / lanes]);
+            Words weights;
+            std::memcpy(&weights, taps.columnWeights.data() + 4 * i, sizeof weights);
+            const Bytes mix = mixed(Bytes(first), Bytes(second), weights);
             std::memcpy(out + i, &mix, sizeof mix);
         }
         for (; i < columns; ++i) {
@@ -159,7 +161,7 @@ void TextureStretcher::stretchRows(const Taps &taps, int texelsWide, int texelRo
     }
 }
 
-void TextureStretcher::blendLine(const Taps &taps, QRgb *destination, const QRgb *lower, const QRgb *upper,
+SONOLUME_PIXEL_LOOP void TextureStretcher::blendLine(const Taps &taps, QRgb *destination, const QRgb *lower, const QRgb *upper,
                                  unsigned weight, unsigned alpha, BlendMode blendMode) const
 {
     const std::size_t count = taps.columns.size();

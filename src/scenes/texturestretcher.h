@@ -45,7 +45,6 @@ private:
         friend bool operator==(const Geometry &, const Geometry &) = default;
     };
 
-    using Weights = unsigned short __attribute__((vector_size(32))); // 4 pixels x 4 channels
     // The taps of one sprite's geometry. The same sprite over the same
     // pixels samples the same texels every frame; a scene's sprites keep
     // their own sets while only one of them changes size (a meter over its
@@ -53,7 +52,11 @@ private:
     struct Taps {
         Geometry geometry;
         std::vector<Tap> columns;
-        std::vector<Weights> columnWeights; // per 4 columns, each column's weight on all its channels
+        // Per 4 columns, each column's weight on all its channels: 16 weights
+        // a group, loaded as one vector. Kept as plain numbers: a wide copy
+        // of the loops may take a vector in memory to be aligned more
+        // strictly than the plain copy allocated it.
+        std::vector<unsigned short> columnWeights;
         std::vector<Tap> rows;
         unsigned lastUse = 0;
     };
