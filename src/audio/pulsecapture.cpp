@@ -7,6 +7,7 @@
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -144,11 +145,14 @@ void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
     }
 }
 
-void PulseCapture::streamReadable(pa_stream *stream, std::size_t, void *self)
+void PulseCapture::streamReadable(pa_stream *stream, std::size_t readable, void *self)
 {
     const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
-    for (;;) {
+    // Reading what the server says is readable, and no further, spares a
+    // call per fragment that would only find nothing left (each one asks
+    // the kernel for the process id).
+    while (readable > 0) {
         const void *data = nullptr;
         std::size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
@@ -157,6 +161,7 @@ void PulseCapture::streamReadable(pa_stream *stream, std::size_t, void *self)
         if (data && capture->m_phase == Phase::capturing)
             capture->feedFirstChannel(data, bytes);
         pa_stream_drop(stream);
+        readable -= std::min(readable, bytes);
     }
 }
 
