@@ -115,20 +115,12 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
 
 // Most segments join others at both ends: only the first and last of an
 // open path with square ends need the test for what lies beyond them.
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegment(QPointF a, QPointF b)
-{
-    addSegmentDistances<false>(a, b, false, false);
-}
-
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
-{
-    addSegmentDistances<true>(a, b, buttStart, buttEnd);
-}
-
-// Built into each of the two above (and so into each processor's copy of them).
+// Its own copies per processor, rather than inlined into copies of its
+// callers: whether the compiler inlines it depends on the optimisation
+// level. Defined before its callers: the compiler ignores the copies of a
+// template that was used before.
 template <bool squareEnds>
-[[gnu::always_inline]] inline void StrokeRasterizer::addSegmentDistances(QPointF a, QPointF b, bool buttStart,
-                                                                         bool buttEnd)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd)
 {
     const auto ax = float(a.x()), ay = float(a.y());
     const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
@@ -183,6 +175,16 @@ template <bool squareEnds>
         }
         markTouched(y, firstColumn, endColumn);
     }
+}
+
+void StrokeRasterizer::addSegment(QPointF a, QPointF b)
+{
+    addSegmentDistances<false>(a, b, false, false);
+}
+
+void StrokeRasterizer::addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
+{
+    addSegmentDistances<true>(a, b, buttStart, buttEnd);
 }
 
 void StrokeRasterizer::markTouched(int row, int begin, int end)
