@@ -93,8 +93,8 @@ void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
     if (shape.outline() == ShapeNode::Outline::path && !shape.path)
         return;
     const StrokeLayer paint{0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
-    // Painter paths per small shape cost more than their pixels: dots and
-    // plain rectangles take quicker roads.
+    // Dots and plain rectangles have quicker passes of their own, which need
+    // no list of edges; every other outline is filled by coverage.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
         m_rasterizer.dot(target, mappingAt(shape.position).map(QPointF()), shape.radius() * m_scale, paint.color,
                          paint.alpha, paint.blendMode);

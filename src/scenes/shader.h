@@ -2,8 +2,8 @@
 
 #include "scenes/texture.h"
 
-#include <QRgb>
 #include <QPointF>
+#include <QRgb>
 #include <QVector4D>
 
 #include <memory>

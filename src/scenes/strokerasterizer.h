@@ -100,7 +100,6 @@ public:
     static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass
 
 private:
-
     void prepare(int width, int height, float reach);
     void addSegment(QPointF a, QPointF b);
     void addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
