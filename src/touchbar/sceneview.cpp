@@ -89,8 +89,11 @@ QImage SceneView::pixelsBeneath(QPainter &painter) const
     const qreal ratio = toDevice.m11();
     if (!image->rect().contains(pixels) || pixels.size() != (QSizeF(m_scene->size()) * ratio).toSize())
         return {};
-    QImage view(image->bits() + pixels.top() * image->bytesPerLine() + pixels.left() * 4, pixels.width(),
-                pixels.height(), image->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    // The memory the painter draws into: bits() would copy the image first
+    // if anything shared it, and the frame would land in a copy nobody shows.
+    uchar *const memory = const_cast<uchar *>(image->constBits());
+    QImage view(memory + pixels.top() * image->bytesPerLine() + pixels.left() * 4, pixels.width(), pixels.height(),
+                image->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     view.setDevicePixelRatio(ratio);
     return view;
 }
