@@ -63,7 +63,6 @@ PulseCapture::~PulseCapture()
 
 void PulseCapture::contextStateChanged(pa_context *context, void *self)
 {
-    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
@@ -88,7 +87,6 @@ void PulseCapture::contextStateChanged(pa_context *context, void *self)
 
 void PulseCapture::sourceInfoReceived(pa_context *, const pa_source_info *info, int eol, void *self)
 {
-    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     if (eol < 0) {
         capture->failWithServerError();
@@ -124,7 +122,6 @@ void PulseCapture::connectStream(const pa_sample_spec &spec, const pa_channel_ma
 
 void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
 {
-    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
@@ -147,8 +144,8 @@ void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
 
 void PulseCapture::streamReadable(pa_stream *stream, std::size_t readable, void *self)
 {
-    const PulseMainLoop::CallbackScope scope;
     auto *capture = static_cast<PulseCapture *>(self);
+    int wanted = 0;
     // Reading what the server says is readable, and no further, spares a
     // call per fragment that would only find nothing left (each one asks
     // the kernel for the process id).
@@ -156,27 +153,39 @@ void PulseCapture::streamReadable(pa_stream *stream, std::size_t readable, void 
         const void *data = nullptr;
         std::size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
-            return;
+            break;
         // A hole (data lost by the server) has no samples; it is only dropped.
         if (data && capture->m_phase == Phase::capturing)
-            capture->feedFirstChannel(data, bytes);
+            wanted = capture->feedFirstChannel(data, bytes);
         pa_stream_drop(stream);
         readable -= std::min(readable, bytes);
     }
+    capture->holdUntilWanted(wanted);
 }
 
-void PulseCapture::feedFirstChannel(const void *data, std::size_t bytes)
+int PulseCapture::feedFirstChannel(const void *data, std::size_t bytes)
 {
     const std::size_t frames = bytes / m_frameBytes;
     if (frames == 0)
-        return;
+        return 0;
     if (m_firstChannel.size() < frames)
         m_firstChannel.resize(frames);
     // Frames are interleaved; the first channel's sample leads each frame.
     const auto *frame = static_cast<const unsigned char *>(data);
     for (std::size_t i = 0; i < frames; ++i, frame += m_frameBytes)
         std::memcpy(&m_firstChannel[i], frame, sizeof(float));
-    m_feed(m_firstChannel.data(), int(frames), m_sampleRate);
+    return m_feed(m_firstChannel.data(), int(frames), m_sampleRate);
+}
+
+void PulseCapture::holdUntilWanted(int frames)
+{
+    // What was readable has been read, so the stream is about level with the
+    // sink: the frames wanted cannot all be there before they have played.
+    // A player writing small packets makes the server send one every few
+    // milliseconds; this reads them a hop at a time.
+    if (frames > 0 && m_sampleRate > 0.0f)
+        m_loop.holdUntil(PulseMainLoop::Clock::now() +
+                         std::chrono::microseconds(std::int64_t(frames * 1e6 / m_sampleRate)));
 }
 
 void PulseCapture::failWithServerError()

@@ -30,6 +30,9 @@ struct CaptureDevice {
 
 // One record stream on the analyzer's PulseAudio thread. It only reads audio:
 // the first channel of every fragment goes to the feed with the stream's rate.
+// The feed answers how many more frames it needs before it can do anything
+// with them; the stream lets the thread sleep until they have been played,
+// rather than wake for every packet the server sends on the way.
 // Construction starts connecting and returns at once; the outcome arrives as
 // one Event through notify. Both callbacks run on the PulseAudio thread.
 class PulseCapture {
@@ -39,7 +42,7 @@ public:
         failed,  // it never started; the error says why
         ended,   // it was delivering and the server ended it
     };
-    using Feed = std::function<void(const float *samples, int count, float sampleRate)>;
+    using Feed = std::function<int(const float *samples, int count, float sampleRate)>;
     using Notify = std::function<void(Event event, const QString &error)>;
 
     PulseCapture(PulseMainLoop &loop, const CaptureDevice &device, Feed feed, Notify notify);
@@ -57,7 +60,9 @@ private:
     static void streamReadable(pa_stream *stream, std::size_t bytes, void *self);
 
     void connectStream(const pa_sample_spec &spec, const pa_channel_map *map);
-    void feedFirstChannel(const void *data, std::size_t bytes);
+    // Returns the frames the feed still needs (0: none in particular).
+    int feedFirstChannel(const void *data, std::size_t bytes);
+    void holdUntilWanted(int frames);
     void failWithServerError();
     void finish(const QString &error);
 

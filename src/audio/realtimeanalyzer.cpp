@@ -165,6 +165,7 @@ void RealtimeAnalyzer::startCapture(AudioSource source)
         source == AudioSource::systemAudio ? CaptureDevice::systemAudio() : CaptureDevice::microphone();
     auto feed = [this](const float *samples, int count, float sampleRate) {
         feedRingBuffer(samples, count, sampleRate);
+        return hopSize - m_hopCount;
     };
     // Runs on the PulseAudio thread: the event crosses to the main thread, and
     // Qt drops it if the analyzer is gone by then.

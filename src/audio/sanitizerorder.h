@@ -1,7 +1,7 @@
 #pragma once
 
 // Hand-overs between threads that pass through libraries built without the
-// thread sanitizer (PulseAudio's loop lock, Qt's event queue) are invisible to
+// thread sanitizer (PulseAudio's event loop, Qt's event queue) are invisible to
 // it. In a thread-sanitizer build these calls tell it what orders them: what
 // one thread did before release(token) happens before what another does after
 // acquire(token). Elsewhere they are empty.
