@@ -42,7 +42,7 @@ TEST_F(LiveAnalyzeTool, PrintsJsonLinesForTheGivenSecondsThenExitsZero)
     ASSERT_TRUE(tone.waitUntilPlaying());
     QProcess analyze;
     analyze.start(tool, {QStringLiteral("--live"), QStringLiteral("system"), QStringLiteral("--seconds"),
-                         QStringLiteral("1"), QStringLiteral("--bands"), QStringLiteral("24")});
+                         QStringLiteral("3"), QStringLiteral("--bands"), QStringLiteral("24")});
     ASSERT_TRUE(analyze.waitForFinished(runMs));
     EXPECT_EQ(analyze.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(analyze.exitCode(), 0) << analyze.readAllStandardError().toStdString();
@@ -54,9 +54,11 @@ TEST_F(LiveAnalyzeTool, PrintsJsonLinesForTheGivenSecondsThenExitsZero)
     const QJsonObject last = QJsonDocument::fromJson(lines.last(), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << lines.last().toStdString();
     EXPECT_EQ(last.value(QStringLiteral("index")).toInt(), lines.size() - 1);
+    // Lines come about every 11 ms until the time is up, not before: a
+    // coarse timer would end this 3 s run up to 150 ms early.
     const double seconds = last.value(QStringLiteral("time")).toDouble();
-    EXPECT_GT(seconds, 0.5);
-    EXPECT_LE(seconds, 1.1);
+    EXPECT_GT(seconds, 2.96);
+    EXPECT_LE(seconds, 3.1);
     // The second half is all tone; a glitch of a starved player may spoil a line, not most.
     const auto secondHalf = lines.mid(lines.size() / 2);
     const auto withTone = std::count_if(secondHalf.begin(), secondHalf.end(),

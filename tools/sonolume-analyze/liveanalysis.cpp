@@ -80,8 +80,9 @@ int analyzeLive(const Options &options)
     const Subscription running = analyzer.isRunning.subscribe([&](bool isRunning) {
         if (isRunning) {
             sinceStart.start();
+            // Precise: a coarse timer may end a long capture up to 5 % early.
             if (options.seconds > 0.0)
-                QTimer::singleShot(std::chrono::milliseconds(qint64(options.seconds * 1000.0)),
+                QTimer::singleShot(std::chrono::milliseconds(qint64(options.seconds * 1000.0)), Qt::PreciseTimer,
                                    [] { QCoreApplication::exit(0); });
         } else if (sinceStart.isValid()) {
             std::fprintf(stderr, "sonolume-analyze: the sound server ended the capture\n");
