@@ -182,9 +182,12 @@ void PulseCapture::holdUntilWanted(int frames)
     // What was readable has been read, so the stream is about level with the
     // sink: the frames wanted cannot all be there before they have played.
     // A player writing small packets makes the server send one every few
-    // milliseconds; this reads them a hop at a time.
+    // milliseconds; this reads them a hop at a time. The server hands them
+    // on a little after they have played: waking exactly on time would
+    // mostly find the last one missing and wait once more.
+    constexpr auto deliverySlack = std::chrono::microseconds(2500);
     if (frames > 0 && m_sampleRate > 0.0f)
-        m_loop.holdUntil(PulseMainLoop::Clock::now() +
+        m_loop.holdUntil(PulseMainLoop::Clock::now() + deliverySlack +
                          std::chrono::microseconds(std::int64_t(frames * 1e6 / m_sampleRate)));
 }
 
