@@ -154,6 +154,8 @@ TEST_F(ControllerTest, DataReachesTheSceneOneTurnLater)
     auto *bars = dynamic_cast<VisualizerScene *>(controller->scene());
     ASSERT_NE(bars, nullptr);
     settle();
+    // Two values in one turn arrive together, in the order they were set.
+    analyzer.spectrumData = std::vector<float>(10, 0.25f);
     analyzer.spectrumData = std::vector<float>(10, 0.75f);
     EXPECT_NE(bars->target(), std::vector<float>(10, 0.75f)) << "delivery is deferred";
     settle();
