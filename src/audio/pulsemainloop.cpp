@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 PulseMainLoop::PulseMainLoop()
     : m_loop(pa_mainloop_new()), m_lockReleased(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -88,7 +88,8 @@ int PulseMainLoop::pollUnlocked(pollfd *fds, unsigned long count, int timeoutMs,
 
 int PulseMainLoop::waitOutHold(std::unique_lock<std::mutex> &lock, int timeoutMs)
 {
-    if (m_holdUntil == Clock::time_point{})
+    // With work due now, the hold waits for the poll after it.
+    if (m_holdUntil == Clock::time_point{} || timeoutMs == 0)
         return timeoutMs;
     const Clock::time_point start = Clock::now();
     // A timer of the loop's own comes first.
