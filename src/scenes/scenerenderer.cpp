@@ -29,6 +29,18 @@ double opacityOf(const Node &node)
     return std::clamp(node.alpha, 0.0, 1.0);
 }
 
+// A shape whose fill leaves nothing of what lies beneath where it covers a
+// pixel whole: an opaque paint at full alpha, blended over or replacing.
+bool hidesWhatItCoversWhole(const Node &node)
+{
+    if (node.kind() != Node::Kind::shape || !(node.alpha >= 1.0))
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(node);
+    if (shape.outline() != ShapeNode::Outline::path || !shape.path || shape.blendMode == BlendMode::add)
+        return false;
+    return shape.fillShader ? shape.fillShader->isOpaque() : shape.fillColor.alpha() == 255;
+}
+
 } // namespace
 
 QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
@@ -56,8 +68,19 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         m_order.insert(it, child.get());
     }
 
+    // What the topmost opaque outline covers whole, nothing drawn before it shows.
+    const auto occluder = std::find_if(m_order.rbegin(), m_order.rend(),
+                                       [](const Node *node) { return hidesWhatItCoversWhole(*node); });
+    const std::size_t hiddenUntil = occluder == m_order.rend() ? 0 : std::size_t(m_order.rend() - occluder - 1);
+    if (hiddenUntil > 0) {
+        const auto &shape = static_cast<const ShapeNode &>(**occluder);
+        m_rasterizer.hideCoveredWhole(target.size(), *shape.path, mappingAt(shape.position));
+    }
+
     target.fill(scene.backgroundColor);
     for (std::size_t i = 0; i < m_order.size();) {
+        if (i >= hiddenUntil)
+            m_rasterizer.stopHiding();
         const Node &node = *m_order[i];
         // A fully transparent node changes no pixel in any blend mode.
         if (node.alpha <= 0) {

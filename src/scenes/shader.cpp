@@ -26,6 +26,7 @@ Shader::Shader(ShaderProgram program, std::shared_ptr<const Texture> gradient)
     };
     for (int i = 0; i < rampSize; ++i)
         m_samples.push_back(qPremultiply(colorAlong((i + 0.5) / rampSize)));
+    m_opaque = std::all_of(m_samples.begin(), m_samples.end(), [](QRgb sample) { return qAlpha(sample) == 255; });
 }
 
 QVector4D Shader::colorAt(QPointF texCoord) const

@@ -58,10 +58,13 @@ public:
         const double step = coordinate * rampSize;
         return m_samples[step <= 0 ? 0 : step >= rampSize - 1 ? rampSize - 1 : std::size_t(step)];
     }
+    // Whether every sample of the ramp is opaque.
+    bool isOpaque() const { return m_opaque; }
 
 private:
     ShaderProgram m_program;
     Axis m_axis;
     std::shared_ptr<const Texture> m_gradient;
     std::vector<QRgb> m_samples;
+    bool m_opaque = false;
 };

@@ -286,8 +286,10 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::paintColumns(QRectF extent, std::span
 
 namespace {
 
-using Ints4 = unsigned __attribute__((vector_size(16)));
-using Mask4 = int __attribute__((vector_size(16))); // a comparison's lanes: all bits set where true
+// Signed: the processor converts between floats and signed integers in
+// one instruction, and unsigned ones in several.
+using Ints4 = int __attribute__((vector_size(16)));
+using Mask4 = Ints4; // a comparison's lanes: all bits set where true
 
 Float4 squareRoot(Float4 x)
 {
@@ -314,7 +316,7 @@ struct FourPixels {
         Ints4 packed;
         std::memcpy(&packed, pixels, sizeof packed);
         for (unsigned channel = 0; channel < 4; ++channel)
-            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xffu, Float4);
+            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xff, Float4);
     }
     void store(QRgb *pixels) const
     {
@@ -370,6 +372,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
     }
 
     const float reach2 = m_reach * m_reach;
+    const bool hiding = m_hiding;
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = 0; y < m_height; ++y) {
@@ -389,7 +392,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
                 std::memcpy(&d2, row + x, sizeof d2);
                 const Float4 untouched = Float4{} + reach2;
                 std::memcpy(row + x, &untouched, sizeof untouched);
-                if (!anyLane(d2 < reach2))
+                if (!anyLane(d2 < reach2) || (hiding && m_hidden.hidesFour(y, x)))
                     continue;
                 // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
                 const Float4 d = squareRoot(d2);
@@ -537,40 +540,40 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
         };
         const int lastColumn = int(std::ceil(x1));
         markGroups(touched, firstColumn, lastColumn + 1);
-        double previous = 0.0;
+        // The edge starts right of the first column's left side: nothing of it lies left of there.
+        double left = 0.0, previous = 0.0;
         for (int c = firstColumn; c <= lastColumn; ++c) {
-            const double share = leftOf(c + 1.0) - leftOf(double(c));
+            const double right = leftOf(c + 1.0);
+            const double share = right - left;
             steps[c] += rise * float(share - previous);
             previous = share;
+            left = right;
         }
     }
 }
 
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
+bool StrokeRasterizer::accumulateOutline(QSize size, const ScenePath &path, const DeviceMapping &mapping, FillBox &box)
 {
-    if (path.isEmpty() || target.isNull())
-        return;
-    const QRectF bounds = path.boundingRect();
-    const QRectF extent = mapping.mapRect(bounds);
+    if (path.isEmpty())
+        return false;
+    const QRectF extent = mapping.mapRect(path.boundingRect());
     if (!std::isfinite(extent.width()) || !std::isfinite(extent.height()))
-        return;
-    // The box of pixels the outline touches, within the target.
-    const int left = int(std::clamp(std::floor(extent.left()), 0.0, double(target.width())));
-    const int right = int(std::clamp(std::ceil(extent.right()), 0.0, double(target.width())));
-    const int top = int(std::clamp(std::floor(extent.top()), 0.0, double(target.height())));
-    const int bottom = int(std::clamp(std::ceil(extent.bottom()), 0.0, double(target.height())));
-    const int width = right - left;
-    const int height = bottom - top;
-    if (width <= 0 || height <= 0)
-        return;
+        return false;
+    const int left = int(std::clamp(std::floor(extent.left()), 0.0, double(size.width())));
+    const int right = int(std::clamp(std::ceil(extent.right()), 0.0, double(size.width())));
+    const int top = int(std::clamp(std::floor(extent.top()), 0.0, double(size.height())));
+    const int bottom = int(std::clamp(std::ceil(extent.bottom()), 0.0, double(size.height())));
+    box = {left, top, right - left, bottom - top, extent};
+    if (box.width <= 0 || box.height <= 0)
+        return false;
 
-    // Both stay all zero between fills: each row is cleared as it is painted.
-    const std::size_t stride = coverageStride(width);
+    // Both stay all zero between fills: each row is cleared as it is swept.
+    const std::size_t stride = coverageStride(box.width);
     const std::size_t wordsPerRow = touchedWords(stride);
-    if (m_coverageSteps.size() < stride * std::size_t(height))
-        m_coverageSteps.resize(stride * std::size_t(height), 0.0f);
-    if (m_fillTouched.size() < wordsPerRow * std::size_t(height))
-        m_fillTouched.resize(wordsPerRow * std::size_t(height), 0);
+    if (m_coverageSteps.size() < stride * std::size_t(box.height))
+        m_coverageSteps.resize(stride * std::size_t(box.height), 0.0f);
+    if (m_fillTouched.size() < wordsPerRow * std::size_t(box.height))
+        m_fillTouched.resize(wordsPerRow * std::size_t(box.height), 0);
     const QPointF origin(left, top);
     for (const ScenePath::Subpath &subpath : path.subpaths()) {
         const std::span<const QPointF> points = path.pointsOf(subpath);
@@ -579,26 +582,91 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
         for (std::size_t i = 0; i < points.size(); ++i) {
             const QPointF a = mapping.map(points[i]) - origin;
             const QPointF b = mapping.map(points[(i + 1) % points.size()]) - origin;
-            accumulateEdge(a, b, width, height);
+            accumulateEdge(a, b, box.width, box.height);
         }
     }
+    return true;
+}
 
+// The coverage of a row of the box is the running sum of its steps, which
+// are 0 away from the groups of columns that edges touched: run(from, to,
+// covered) gets the columns between those groups, where the coverage holds,
+// and pixel(x, covered) each column of the groups. Winding either way
+// covers, overlapping outlines cover once. Leaves the row's steps and bits
+// cleared for the next fill. Inlined, so that fill()'s copy for wider
+// vectors blends with them.
+template <typename Run, typename Pixel>
+[[gnu::always_inline]] inline void StrokeRasterizer::sweepCoverage(int row, int width, Run run, Pixel pixel)
+{
+    const std::size_t stride = coverageStride(width);
+    const std::size_t wordsPerRow = touchedWords(stride);
+    float *steps = m_coverageSteps.data() + std::size_t(row) * stride;
+    std::uint64_t *touched = m_fillTouched.data() + std::size_t(row) * wordsPerRow;
+    const auto runTo = [&](int from, int to, float sum) {
+        to = std::min(to, width);
+        if (from < to)
+            run(from, to, std::min(std::abs(sum), 1.0f));
+    };
+    float sum = 0.0f;
+    int x = 0;
+    for (std::size_t word = 0; word < wordsPerRow; ++word) {
+        for (std::uint64_t bits = std::exchange(touched[word], 0); bits != 0; bits &= bits - 1) {
+            const int start = (int(word) * bitsPerWord + std::countr_zero(bits)) * groupWidth;
+            runTo(x, start, sum);
+            for (x = start; x < start + groupWidth; ++x) {
+                sum += std::exchange(steps[x], 0.0f);
+                if (x < width)
+                    pixel(x, std::min(std::abs(sum), 1.0f));
+            }
+        }
+    }
+    runTo(x, width, sum);
+}
+
+void StrokeRasterizer::hideCoveredWhole(QSize size, const ScenePath &path, const DeviceMapping &mapping)
+{
+    m_hidden.reset(size);
+    m_hiding = true;
+    FillBox box;
+    if (!accumulateOutline(size, path, mapping, box))
+        return;
+    for (int y = 0; y < box.height; ++y) {
+        const int row = box.top + y;
+        sweepCoverage(
+            y, box.width,
+            [&](int from, int to, float covered) {
+                if (covered > whole)
+                    m_hidden.hide(row, box.left + from, box.left + to);
+            },
+            [&](int x, float covered) {
+                if (covered > whole)
+                    m_hidden.hide(row, box.left + x, box.left + x + 1);
+            });
+    }
+}
+
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
+{
+    FillBox box;
+    if (target.isNull() || !accumulateOutline(target.size(), path, mapping, box))
+        return;
+    const int left = box.left, width = box.width;
     const bool alongRow = paintVariesAlongRow(layer);
     m_columnPaints.resize(std::size_t(width));
     m_columnColors.resize(std::size_t(width));
     if (alongRow) {
         for (int x = 0; x < width; ++x) {
-            m_columnPaints[std::size_t(x)] = paintAt(layer, extent, left + x + 0.5, 0.5);
+            m_columnPaints[std::size_t(x)] = paintAt(layer, box.extent, left + x + 0.5, 0.5);
             m_columnColors[std::size_t(x)] = pixel_blend::pixelOf(m_columnPaints[std::size_t(x)]);
         }
     }
+    const bool hiding = m_hiding;
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
-    for (int y = 0; y < height; ++y) {
-        auto *pixels = reinterpret_cast<QRgb *>(bits + (top + y) * bytesPerLine) + left;
-        float *steps = m_coverageSteps.data() + std::size_t(y) * stride;
-        std::uint64_t *touched = m_fillTouched.data() + std::size_t(y) * wordsPerRow;
-        const Channels rowPaint = paintAt(layer, extent, 0.5, top + y + 0.5);
+    for (int y = 0; y < box.height; ++y) {
+        const int row = box.top + y;
+        auto *pixels = reinterpret_cast<QRgb *>(bits + row * bytesPerLine) + left;
+        const Channels rowPaint = paintAt(layer, box.extent, 0.5, row + 0.5);
         const QRgb rowColor = pixel_blend::pixelOf(rowPaint);
         const auto blendCovered = [&](int x, float covered) {
             if (covered > whole) {
@@ -610,37 +678,27 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
                     pixel_blend::blend(paint * covered, pixel_blend::channelsOf(pixels[x]), covered, layer.blendMode));
             }
         };
-        // Columns from .. to - 1, between edges, where the coverage holds:
-        // winding either way covers, overlapping outlines cover once.
-        const auto blendRun = [&](int from, int to, float sum) {
-            to = std::min(to, width);
-            const float covered = std::min(std::abs(sum), 1.0f);
-            if (from >= to || covered < 1.0f / 512.0f)
-                return;
+        const auto blendRun = [&](int from, int to, float covered) {
             if (covered > whole && !alongRow)
                 blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
             else
                 for (int x = from; x < to; ++x)
                     blendCovered(x, covered);
         };
-        // The coverage is the running sum of the steps, which are 0 away
-        // from the groups of columns that edges touched: only those are
-        // visited one by one (and cleared for the next fill).
-        float sum = 0.0f;
-        int x = 0;
-        for (std::size_t word = 0; word < wordsPerRow; ++word) {
-            for (std::uint64_t bits = std::exchange(touched[word], 0); bits != 0; bits &= bits - 1) {
-                const int group = int(word) * bitsPerWord + std::countr_zero(bits);
-                const int start = group * groupWidth;
-                blendRun(x, start, sum);
-                for (x = start; x < start + groupWidth; ++x) {
-                    sum += std::exchange(steps[x], 0.0f);
-                    if (x < width)
-                        blendCovered(x, std::min(std::abs(sum), 1.0f));
-                }
-            }
-        }
-        blendRun(x, width, sum);
+        sweepCoverage(
+            y, width,
+            [&](int from, int to, float covered) {
+                if (covered < 1.0f / 512.0f)
+                    return;
+                if (!hiding)
+                    return blendRun(from, to, covered);
+                m_hidden.forEachShownRun(row, left + from, left + to,
+                                         [&](int shownFrom, int shownTo) { blendRun(shownFrom - left, shownTo - left, covered); });
+            },
+            [&](int x, float covered) {
+                if (!hiding || !m_hidden.hides(row, left + x))
+                    blendCovered(x, covered);
+            });
     }
 }
 

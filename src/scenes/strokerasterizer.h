@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/blendmode.h"
+#include "scenes/occlusionmask.h"
 #include "scenes/pixelblend.h"
 #include "scenes/scenepath.h"
 #include "scenes/shader.h"
@@ -86,6 +87,13 @@ public:
     // extent is the path's.
     void fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
 
+    // Until stopHiding(), fill() and stroke() leave alone the pixels that
+    // path fills whole (as fill() would cover them), since an opaque paint
+    // drawn over them later hides whatever they paint there. The picture
+    // stays the same, with less blending beneath an opaque shape.
+    void hideCoveredWhole(QSize size, const ScenePath &path, const DeviceMapping &mapping);
+    void stopHiding() { m_hiding = false; }
+
     // Fills rect (device pixels, y down) in the layer's colour (its half
     // width and shader unused), each pixel covered by the share of its area
     // inside: the area rule of fill() for the one outline that needs no
@@ -110,6 +118,19 @@ private:
     static void markGroups(std::uint64_t *words, int begin, int end);
     void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
+    // The pixels a fill's outline touches, within the target, and the extent of its paint.
+    struct FillBox {
+        int left;
+        int top;
+        int width;
+        int height;
+        QRectF extent;
+    };
+    // Adds the edges of path's closed subpaths to the coverage steps of its
+    // box; false (nothing added) where the box is empty.
+    bool accumulateOutline(QSize size, const ScenePath &path, const DeviceMapping &mapping, FillBox &box);
+    template <typename Run, typename Pixel>
+    void sweepCoverage(int row, int width, Run run, Pixel pixel);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
     void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 
@@ -148,4 +169,6 @@ private:
     // fill(): per row, one bit per group of columns whose steps were written.
     std::vector<std::uint64_t> m_fillTouched;
     std::vector<QRgb> m_columnColors; // the column paints as pixels
+    OcclusionMask m_hidden;           // what hideCoveredWhole() left alone
+    bool m_hiding = false;
 };

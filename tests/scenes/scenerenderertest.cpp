@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 namespace {
 
 // A plain scene to put nodes in.
@@ -214,6 +217,101 @@ TEST(StrokeRasterizer, ClosedOutlinesAreFilledAndStroked)
     EXPECT_EQ(pixels.at(20, 10), QColor(Qt::red));
     EXPECT_EQ(pixels.at(10.2, 10), QColor(Qt::white)); // the closing edge is stroked
     EXPECT_TRUE(pixels.isBlack(5, 10));
+}
+
+// A hill over the bottom edge: the outline the mountain style fills.
+std::shared_ptr<ScenePath> hill(QSizeF size, double peak, double phase)
+{
+    auto path = std::make_shared<ScenePath>();
+    constexpr int points = 60;
+    for (int i = 0; i < points; ++i) {
+        const double x = size.width() * i / (points - 1);
+        const QPointF point(x, peak * (0.55 + 0.45 * std::sin(0.11 * x + phase)));
+        i == 0 ? path->moveTo(point) : path->lineTo(point);
+    }
+    path->lineTo({size.width(), 0});
+    path->lineTo({0, 0});
+    path->closeSubpath();
+    return path;
+}
+
+// The same shapes drawn one by one straight through the rasterizer, each
+// filled and then stroked, nothing left out beneath anything.
+QImage drawnShapeByShape(const Scene &scene, double ratio)
+{
+    QImage image = SceneRenderer::makeTarget(scene.size(), ratio);
+    image.fill(scene.backgroundColor);
+    StrokeRasterizer rasterizer;
+    for (const std::unique_ptr<Node> &child : scene.children()) {
+        const auto &shape = static_cast<const ShapeNode &>(*child);
+        const DeviceMapping mapping{shape.position, ratio, scene.height()};
+        const QRgb fill = qPremultiply(shape.fillColor.rgba());
+        if (shape.fillShader || shape.fillColor.alpha() > 0)
+            rasterizer.fill(image, *shape.path, mapping, {0, shape.fillShader.get(), fill, shape.alpha, shape.blendMode});
+        const StrokeLayer stroke{shape.lineWidth * ratio / 2, nullptr, qPremultiply(shape.strokeColor.rgba()),
+                                 shape.alpha, shape.blendMode};
+        if (shape.lineWidth > 0 && shape.strokeColor.alpha() > 0)
+            rasterizer.stroke(image, *shape.path, mapping, shape.lineCap, std::span(&stroke, 1));
+    }
+    return image;
+}
+
+// Whatever an opaque outline on top covers whole may be left undrawn
+// beneath it; only an opaque paint at full alpha hides anything, and the
+// picture is the same as drawing every shape in full.
+TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
+{
+    const QSizeF size(120, 30);
+    const ColorList opaque = {QColor(255, 40, 0), QColor(0, 90, 255)};
+    const ColorList translucent = {QColor(255, 40, 0), QColor(0, 90, 255, 120)};
+    struct Case {
+        const char *name;
+        const ColorList *gradient; // null: a plain colour
+        QColor color;
+        double alpha;
+        BlendMode mode;
+    };
+    const Case cases[] = {
+        {"opaque colour", nullptr, QColor(200, 30, 60), 1.0, BlendMode::alpha},
+        {"opaque gradient", &opaque, {}, 1.0, BlendMode::alpha},
+        {"gradient with a translucent colour", &translucent, {}, 1.0, BlendMode::alpha},
+        {"translucent colour", nullptr, QColor(200, 30, 60, 254), 1.0, BlendMode::alpha},
+        {"almost full alpha", &opaque, {}, 0.99, BlendMode::alpha},
+        {"replacing", nullptr, QColor(200, 30, 60), 1.0, BlendMode::replace},
+        {"adding", nullptr, QColor(200, 30, 60), 1.0, BlendMode::add},
+    };
+    for (const Case &c : cases) {
+        Canvas scene(size);
+        // Behind: a tall translucent hill with its outline, and a line across.
+        ShapeNode *back = addLine(scene, hill(size, 28, 0.0), 1.6, LineCap::butt);
+        back->fillColor = QColor(40, 200, 90);
+        back->alpha = 0.4;
+        auto line = std::make_shared<ScenePath>();
+        line->moveTo({0, 3});
+        line->lineTo({size.width(), 9});
+        ShapeNode *across = addLine(scene, line, 3, LineCap::round);
+        across->blendMode = BlendMode::add;
+        // In front: a lower hill in the case's paint, outlined.
+        ShapeNode *front = addLine(scene, hill(size, 16, 1.0), 0.8, LineCap::butt);
+        front->fillColor = c.color;
+        if (c.gradient)
+            front->fillShader = std::make_shared<Shader>(
+                ShaderProgram::verticalGradient,
+                makeGradientTexture(*c.gradient, *c.gradient, GradientTextureVariant::verticalStrip()));
+        front->strokeColor = QColor(250, 250, 120);
+        front->alpha = c.alpha;
+        front->blendMode = c.mode;
+
+        const QImage expected = drawnShapeByShape(scene, 2.0);
+        const ScenePixels pixels(scene, 2.0);
+        EXPECT_EQ(pixels.image(), expected) << c.name;
+        // Twice in one renderer, as every frame: nothing left over from the first.
+        SceneRenderer renderer;
+        QImage target = SceneRenderer::makeTarget(size, 2.0);
+        renderer.render(scene, target);
+        renderer.render(scene, target);
+        EXPECT_EQ(target, expected) << c.name << ", second frame";
+    }
 }
 
 } // namespace

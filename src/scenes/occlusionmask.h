@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+// The pixels of a frame that a shape drawn later paints over whole with an
+// opaque colour: whatever earlier shapes blend into them is overwritten, so
+// they may leave them alone. One bit per pixel, row by row.
+class OcclusionMask {
+public:
+    // An empty mask of the size: nothing hidden.
+    void reset(QSize size);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Hides columns from .. to - 1 of the row.
+    void hide(int row, int from, int to);
+    bool hides(int row, int column) const
+    {
+        return (rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 1u;
+    }
+    // Whether the four columns from column on (a multiple of four) are all hidden.
+    bool hidesFour(int row, int column) const
+    {
+        return ((rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 0xfu) == 0xfu;
+    }
+
+    // Calls paint(from, to) for each run of columns in begin .. end - 1 of
+    // the row that is not hidden, left to right.
+    template <typename Paint>
+    void forEachShownRun(int row, int begin, int end, Paint paint) const
+    {
+        for (int from = begin; from < end;) {
+            const int to = next(row, from, end, true);
+            if (to > from)
+                paint(from, to);
+            from = next(row, to, end, false);
+        }
+    }
+
+private:
+    static constexpr int bitsPerWord = 64;
+
+    const std::uint64_t *rowWords(int row) const { return m_bits.data() + std::size_t(row) * std::size_t(m_wordsPerRow); }
+    // The first column from from on, before end, whose bit is hidden (or
+    // shown, for hidden false); end if there is none.
+    int next(int row, int from, int end, bool hidden) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_wordsPerRow = 0;
+    std::vector<std::uint64_t> m_bits;
+};
