@@ -26,12 +26,29 @@ void preferXcbOnWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// Qt's own event loop rather than GLib's, unless the user chose (QT_NO_GLIB
+// set to anything, even empty, stays as it is). The program runs no GLib
+// sources, and GLib's loop pays a write for every event posted and a
+// second poll per wake: with analyses arriving about 94 times a second that
+// was about a tenth of the program's CPU. Returns whether it chose.
+bool preferQtEventLoop()
+{
+    if (qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        return false;
+    qputenv("QT_NO_GLIB", "1");
+    return true;
+}
+
 } // namespace
 
 int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate &)> &launched)
 {
     preferXcbOnWayland();
+    const bool choseEventLoop = preferQtEventLoop();
     QApplication app(argc, argv);
+    // The loop is made: programs started from here get the user's environment.
+    if (choseEventLoop)
+        qunsetenv("QT_NO_GLIB");
     warnAboutUnknownArguments(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sonolume"));
     QApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
