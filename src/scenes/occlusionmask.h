@@ -17,14 +17,20 @@ public:
 
     // Hides columns from .. to - 1 of the row.
     void hide(int row, int from, int to);
+    void hide(int row, int column)
+    {
+        m_bits[std::size_t(row) * std::size_t(m_wordsPerRow) + std::size_t(column / bitsPerWord)] |=
+            std::uint64_t(1) << (column % bitsPerWord);
+    }
     bool hides(int row, int column) const
     {
         return (rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 1u;
     }
-    // Whether the four columns from column on (a multiple of four) are all hidden.
-    bool hidesFour(int row, int column) const
+    // The four columns from column on (a multiple of four) as four bits,
+    // the first lowest, set where hidden.
+    unsigned fourAt(int row, int column) const
     {
-        return ((rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 0xfu) == 0xfu;
+        return unsigned(rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 0xfu;
     }
 
     // Calls paint(from, to) for each run of columns in begin .. end - 1 of

@@ -41,6 +41,17 @@ bool hidesWhatItCoversWhole(const Node &node)
     return shape.fillShader ? shape.fillShader->isOpaque() : shape.fillColor.alpha() == 255;
 }
 
+// A node that draws nothing, or only through fill() and stroke() along its path.
+bool isDrawnByCoverage(const Node *node)
+{
+    if (node->alpha <= 0)
+        return true;
+    if (node->kind() != Node::Kind::shape)
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(*node);
+    return shape.outline() == ShapeNode::Outline::path;
+}
+
 } // namespace
 
 QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
@@ -68,19 +79,26 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         m_order.insert(it, child.get());
     }
 
-    // What the topmost opaque outline covers whole, nothing drawn before it shows.
-    const auto occluder = std::find_if(m_order.rbegin(), m_order.rend(),
-                                       [](const Node *node) { return hidesWhatItCoversWhole(*node); });
-    const std::size_t hiddenUntil = occluder == m_order.rend() ? 0 : std::size_t(m_order.rend() - occluder - 1);
-    if (hiddenUntil > 0) {
-        const auto &shape = static_cast<const ShapeNode &>(**occluder);
-        m_rasterizer.hideCoveredWhole(target.size(), *shape.path, mappingAt(shape.position));
+    // Where the topmost opaque outline covers a pixel whole, nothing drawn
+    // before it shows: it is filled first, and the rest leave those pixels alone.
+    // Only the coverage passes of outlines know to leave pixels alone.
+    const auto top = std::find_if(m_order.rbegin(), m_order.rend(),
+                                  [](const Node *node) { return hidesWhatItCoversWhole(*node); });
+    std::size_t opaqueFirst = top == m_order.rend() ? 0 : std::size_t(m_order.rend() - top - 1);
+    if (!std::all_of(m_order.begin(), m_order.begin() + std::ptrdiff_t(opaqueFirst), isDrawnByCoverage))
+        opaqueFirst = 0;
+    // An opaque background is painted where nothing covers it whole; a
+    // translucent one as the image itself premultiplies it.
+    if (opaqueFirst > 0 && scene.backgroundColor.alpha() == 255) {
+        fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
+        m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
+    } else {
+        target.fill(scene.backgroundColor);
+        if (opaqueFirst > 0)
+            fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
     }
 
-    target.fill(scene.backgroundColor);
     for (std::size_t i = 0; i < m_order.size();) {
-        if (i >= hiddenUntil)
-            m_rasterizer.stopHiding();
         const Node &node = *m_order[i];
         // A fully transparent node changes no pixel in any blend mode.
         if (node.alpha <= 0) {
@@ -91,7 +109,10 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             drawSprite(target, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
-            fillShape(target, static_cast<const ShapeNode &>(node));
+            if (opaqueFirst > 0 && i == opaqueFirst)
+                m_rasterizer.finishOpaqueFill(target);
+            else
+                fillShape(target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }
     }
@@ -109,13 +130,23 @@ void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
     m_stretcher.draw(target, *sprite.texture, frame, sprite.alpha, sprite.blendMode);
 }
 
+StrokeLayer SceneRenderer::fillLayerOf(const ShapeNode &shape)
+{
+    return {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
+}
+
+void SceneRenderer::fillFirst(QImage &target, const ShapeNode &shape)
+{
+    m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
+}
+
 void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
 {
     if (!shape.fillShader && !paints(shape.fillColor))
         return;
     if (shape.outline() == ShapeNode::Outline::path && !shape.path)
         return;
-    const StrokeLayer paint{0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
+    const StrokeLayer paint = fillLayerOf(shape);
     // Dots and plain rectangles have quicker passes of their own, which need
     // no list of edges; every other outline is filled by coverage.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {

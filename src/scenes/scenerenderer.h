@@ -29,6 +29,9 @@ public:
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
     void fillShape(QImage &target, const ShapeNode &shape);
+    // The topmost opaque outline's fill, ahead of everything beneath it.
+    void fillFirst(QImage &target, const ShapeNode &shape);
+    static StrokeLayer fillLayerOf(const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share
     // its path in one pass; returns how many it drew.
     std::size_t strokeShapes(QImage &target, std::size_t index);

@@ -392,7 +392,9 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
                 std::memcpy(&d2, row + x, sizeof d2);
                 const Float4 untouched = Float4{} + reach2;
                 std::memcpy(row + x, &untouched, sizeof untouched);
-                if (!anyLane(d2 < reach2) || (hiding && m_hidden.hidesFour(y, x)))
+                // Of the pixels left alone, none or some are in the group.
+                const unsigned hidden = hiding ? m_hidden.fourAt(y, x) : 0u;
+                if (!anyLane(d2 < reach2) || hidden == 0xfu)
                     continue;
                 // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
                 const Float4 d = squareRoot(d2);
@@ -404,6 +406,9 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
                     std::copy_n(pixels + x, count, spare.begin());
                     group = spare.data();
                 }
+                std::array<QRgb, groupWidth> kept{};
+                if (hidden != 0)
+                    std::copy_n(group, groupWidth, kept.begin());
                 FourPixels four(group);
                 for (std::size_t i = 0; i < layerCount; ++i) {
                     const LayerPaint &paint = paints[i];
@@ -420,6 +425,10 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
                     four.blend(source, coverage, paint.mode);
                 }
                 four.store(group);
+                // What the opaque fill drawn first painted there stays.
+                for (unsigned lane = 0; hidden != 0 && lane < unsigned(groupWidth); ++lane)
+                    if ((hidden >> lane) & 1u)
+                        group[lane] = kept[lane];
                 if (count < groupWidth)
                     std::copy_n(spare.begin(), count, pixels + x);
             }
@@ -456,6 +465,12 @@ SONOLUME_PIXEL_LOOP void blendWhole(QRgb *pixels, int count, QRgb color, BlendMo
     }
     for (; x < count; ++x)
         pixels[x] = pixel_blend::blend(color, pixels[x], mode);
+}
+
+// paint, weighted by the share covered, over a pixel it covers in part.
+inline QRgb blendPart(Channels paint, float covered, QRgb below, BlendMode mode)
+{
+    return pixel_blend::pixelOf(pixel_blend::blend(paint * covered, pixel_blend::channelsOf(below), covered, mode));
 }
 
 } // namespace
@@ -623,29 +638,46 @@ template <typename Run, typename Pixel>
     runTo(x, width, sum);
 }
 
-void StrokeRasterizer::hideCoveredWhole(QSize size, const ScenePath &path, const DeviceMapping &mapping)
+void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
 {
-    m_hidden.reset(size);
+    fillCoverage(target, path, mapping, layer, false);
+}
+
+void StrokeRasterizer::fillOpaqueFirst(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
+                                       const StrokeLayer &layer)
+{
+    m_hidden.reset(target.size());
+    m_deferred.clear();
+    m_deferredMode = layer.blendMode;
+    m_hiding = false;
+    fillCoverage(target, path, mapping, layer, true);
     m_hiding = true;
-    FillBox box;
-    if (!accumulateOutline(size, path, mapping, box))
-        return;
-    for (int y = 0; y < box.height; ++y) {
-        const int row = box.top + y;
-        sweepCoverage(
-            y, box.width,
-            [&](int from, int to, float covered) {
-                if (covered > whole)
-                    m_hidden.hide(row, box.left + from, box.left + to);
-            },
-            [&](int x, float covered) {
-                if (covered > whole)
-                    m_hidden.hide(row, box.left + x, box.left + x + 1);
-            });
+}
+
+void StrokeRasterizer::fillUnhidden(QImage &target, QRgb color)
+{
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (int y = 0; y < target.height(); ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        m_hidden.forEachShownRun(y, 0, target.width(), [&](int from, int to) { std::fill(pixels + from, pixels + to, color); });
     }
 }
 
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::finishOpaqueFill(QImage &target)
+{
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (const DeferredPixel &part : m_deferred) {
+        QRgb &pixel = reinterpret_cast<QRgb *>(bits + part.row * bytesPerLine)[part.column];
+        pixel = blendPart(part.paint, part.covered, pixel, m_deferredMode);
+    }
+    m_deferred.clear();
+    m_hiding = false;
+}
+
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
+                                                        const StrokeLayer &layer, bool opaqueFirst)
 {
     FillBox box;
     if (target.isNull() || !accumulateOutline(target.size(), path, mapping, box))
@@ -672,18 +704,25 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fill(QImage &target, const ScenePath 
             if (covered > whole) {
                 pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, pixels[x],
                                                layer.blendMode);
+                if (opaqueFirst)
+                    m_hidden.hide(row, left + x);
             } else if (covered >= 1.0f / 512.0f) {
                 const Channels paint = alongRow ? m_columnPaints[std::size_t(x)] : rowPaint;
-                pixels[x] = pixel_blend::pixelOf(
-                    pixel_blend::blend(paint * covered, pixel_blend::channelsOf(pixels[x]), covered, layer.blendMode));
+                if (opaqueFirst)
+                    m_deferred.push_back({row, left + x, covered, paint});
+                else
+                    pixels[x] = blendPart(paint, covered, pixels[x], layer.blendMode);
             }
         };
         const auto blendRun = [&](int from, int to, float covered) {
-            if (covered > whole && !alongRow)
+            if (covered > whole && !alongRow) {
                 blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
-            else
+                if (opaqueFirst)
+                    m_hidden.hide(row, left + from, left + to);
+            } else {
                 for (int x = from; x < to; ++x)
                     blendCovered(x, covered);
+            }
         };
         sweepCoverage(
             y, width,
@@ -734,20 +773,19 @@ void StrokeRasterizer::fillRect(QImage &target, const QRectF &rect, const Stroke
     for (int y = top; y < bottom; ++y) {
         auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
         const float rowShare = overlap(y, rect.top(), rect.bottom());
-        const auto blendPart = [&](int x, float covered) {
+        const auto blendPartly = [&](int x, float covered) {
             if (covered >= 1.0f / 512.0f)
-                pixels[x] = pixel_blend::pixelOf(
-                    pixel_blend::blend(paint * covered, pixel_blend::channelsOf(pixels[x]), covered, layer.blendMode));
+                pixels[x] = blendPart(paint, covered, pixels[x], layer.blendMode);
         };
         if (wholeFrom > left)
-            blendPart(left, rowShare * firstShare);
+            blendPartly(left, rowShare * firstShare);
         if (rowShare > whole)
             blendWhole(pixels + wholeFrom, wholeTo - wholeFrom, wholePaint, layer.blendMode);
         else
             for (int x = wholeFrom; x < wholeTo; ++x)
-                blendPart(x, rowShare);
+                blendPartly(x, rowShare);
         if (wholeTo < right)
-            blendPart(right - 1, rowShare * lastShare);
+            blendPartly(right - 1, rowShare * lastShare);
     }
 }
 

@@ -87,12 +87,18 @@ public:
     // extent is the path's.
     void fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
 
-    // Until stopHiding(), fill() and stroke() leave alone the pixels that
-    // path fills whole (as fill() would cover them), since an opaque paint
-    // drawn over them later hides whatever they paint there. The picture
-    // stays the same, with less blending beneath an opaque shape.
-    void hideCoveredWhole(QSize size, const ScenePath &path, const DeviceMapping &mapping);
-    void stopHiding() { m_hiding = false; }
+    // An opaque fill (layer's paint opaque at full alpha, blended over or
+    // replacing) over shapes drawn before it, with the same picture as
+    // drawing them all in full but no blending where they would be painted
+    // over. fillOpaqueFirst() comes first: it paints the pixels that path
+    // covers whole and keeps those it covers in part. Until
+    // finishOpaqueFill(), fill(), stroke() and fillUnhidden() leave the
+    // whole ones alone. finishOpaqueFill() then blends the kept ones over
+    // whatever was drawn beneath in the meantime.
+    void fillOpaqueFirst(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
+    // Sets every pixel not left alone to color (premultiplied): the background.
+    void fillUnhidden(QImage &target, QRgb color);
+    void finishOpaqueFill(QImage &target);
 
     // Fills rect (device pixels, y down) in the layer's colour (its half
     // width and shader unused), each pixel covered by the share of its area
@@ -131,6 +137,8 @@ private:
     bool accumulateOutline(QSize size, const ScenePath &path, const DeviceMapping &mapping, FillBox &box);
     template <typename Run, typename Pixel>
     void sweepCoverage(int row, int width, Run run, Pixel pixel);
+    void fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer,
+                      bool opaqueFirst);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
     void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 
@@ -169,6 +177,16 @@ private:
     // fill(): per row, one bit per group of columns whose steps were written.
     std::vector<std::uint64_t> m_fillTouched;
     std::vector<QRgb> m_columnColors; // the column paints as pixels
-    OcclusionMask m_hidden;           // what hideCoveredWhole() left alone
+    // The opaque fill drawn first: the pixels it covered whole, which the
+    // passes leave alone while m_hiding, and those it covers in part, to blend at its turn.
+    OcclusionMask m_hidden;
     bool m_hiding = false;
+    struct DeferredPixel {
+        int row;
+        int column;
+        float covered;
+        pixel_blend::Channels paint;
+    };
+    std::vector<DeferredPixel> m_deferred;
+    BlendMode m_deferredMode = BlendMode::alpha;
 };

@@ -245,9 +245,14 @@ QImage drawnShapeByShape(const Scene &scene, double ratio)
     for (const std::unique_ptr<Node> &child : scene.children()) {
         const auto &shape = static_cast<const ShapeNode &>(*child);
         const DeviceMapping mapping{shape.position, ratio, scene.height()};
-        const QRgb fill = qPremultiply(shape.fillColor.rgba());
+        const StrokeLayer fill{0, shape.fillShader.get(), qPremultiply(shape.fillColor.rgba()), shape.alpha, shape.blendMode};
+        if (shape.outline() == ShapeNode::Outline::rect) {
+            const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
+            rasterizer.fillRect(image, DeviceMapping{QPointF(), ratio, scene.height()}.mapRect(QRectF(shape.position - half, shape.position + half)), fill);
+            continue;
+        }
         if (shape.fillShader || shape.fillColor.alpha() > 0)
-            rasterizer.fill(image, *shape.path, mapping, {0, shape.fillShader.get(), fill, shape.alpha, shape.blendMode});
+            rasterizer.fill(image, *shape.path, mapping, fill);
         const StrokeLayer stroke{shape.lineWidth * ratio / 2, nullptr, qPremultiply(shape.strokeColor.rgba()),
                                  shape.alpha, shape.blendMode};
         if (shape.lineWidth > 0 && shape.strokeColor.alpha() > 0)
@@ -270,6 +275,8 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         QColor color;
         double alpha;
         BlendMode mode;
+        QColor background = Qt::black;
+        bool rectBeneath = false; // a shape drawn by a pass of its own
     };
     const Case cases[] = {
         {"opaque colour", nullptr, QColor(200, 30, 60), 1.0, BlendMode::alpha},
@@ -279,9 +286,18 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         {"almost full alpha", &opaque, {}, 0.99, BlendMode::alpha},
         {"replacing", nullptr, QColor(200, 30, 60), 1.0, BlendMode::replace},
         {"adding", nullptr, QColor(200, 30, 60), 1.0, BlendMode::add},
+        {"translucent background", &opaque, {}, 1.0, BlendMode::alpha, QColor(10, 20, 30, 128)},
+        {"a rectangle beneath", &opaque, {}, 1.0, BlendMode::alpha, Qt::black, true},
     };
     for (const Case &c : cases) {
         Canvas scene(size);
+        scene.backgroundColor = c.background;
+        if (c.rectBeneath) {
+            ShapeNode *rect = scene.addChild(ShapeNode::rect(QSizeF(30, 20)));
+            rect->position = QPointF(40, 10);
+            rect->fillColor = QColor(90, 90, 255);
+            rect->strokeColor = Qt::transparent;
+        }
         // Behind: a tall translucent hill with its outline, and a line across.
         ShapeNode *back = addLine(scene, hill(size, 28, 0.0), 1.6, LineCap::butt);
         back->fillColor = QColor(40, 200, 90);
