@@ -33,6 +33,9 @@ public:
         return unsigned(rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 0xfu;
     }
 
+    // Whether every column of begin .. end - 1 of the row is hidden.
+    bool hidesAll(int row, int begin, int end) const { return next(row, begin, end, false) == end; }
+
     // Calls paint(from, to) for each run of columns in begin .. end - 1 of
     // the row that is not hidden, left to right.
     template <typename Paint>

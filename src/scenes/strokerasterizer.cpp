@@ -156,6 +156,11 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
         const int endColumn = std::min(m_width, int(std::floor(std::max(x0, x1) + reach - 0.5f)) + 1);
         if (firstColumn >= endColumn)
             continue;
+        // A long stretch of a row may lie where an opaque fill drawn first
+        // painted already (an outline's bottom edge beneath it): those
+        // pixels keep what they have, whatever their distance.
+        if (m_hiding && endColumn - firstColumn > 4 * lanes && m_hidden.hidesAll(y, firstColumn, endColumn))
+            continue;
 
         float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
         const float py = cy - ay;
