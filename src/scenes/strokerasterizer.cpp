@@ -138,7 +138,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
     const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
     // A segment whose padded box is a few vectors wide visits the whole box
     // in every row: finding each row's part would cost more than it saves.
-    const bool narrow = std::abs(dx) + 2 * reach <= 4 * lanes;
+    const bool narrow = std::abs(dx) + 2 * reach <= 4 * lanes && std::abs(dy) <= 2 * std::abs(dx);
     for (int y = firstRow; y <= lastRow; ++y) {
         const float cy = float(y) + 0.5f;
         // The part of the segment within reach of this row bounds the columns to visit.
