@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -30,12 +31,16 @@ constexpr double devicePixelRatio = 2.0;
 constexpr double framePeriod = 1.0 / 60.0;
 constexpr int warmUpFrames = 30;
 
-// A spectrum that sweeps: a moving hump over a floor, different every frame.
+// A spectrum shaped like music's: the lows at full scale, jagged mids that
+// change every frame, the highs falling to silence.
 void fillSpectrum(std::vector<float> &bands, int frame)
 {
+    unsigned noise = 2654435761u * unsigned(frame + 1);
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const double x = double(i) / double(bands.size());
-        bands[i] = float(0.2 + 0.8 * std::abs(std::sin(6.0 * x + 0.11 * frame)) * (1.0 - 0.6 * x));
+        noise = noise * 1664525u + 1013904223u;
+        const double jitter = double(noise >> 8) / double(1u << 24) - 0.5;
+        bands[i] = float(std::clamp(1.3 - 1.5 * x + 0.7 * jitter, 0.0, 1.0));
     }
 }
 

@@ -551,12 +551,13 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
         // Integral from the left of the share of the edge left of x: the
         // part of a pixel [c, c + 1] right of the edge is right(c + 1) - right(c).
         const double run = x1 - x0;
+        const double halfInverseRun = run < 1e-9 ? 0.0 : 0.5 / run;
         const auto leftOf = [&](double x) {
             if (x <= x0)
                 return 0.0;
             if (x >= x1 || run < 1e-9)
                 return x - x0 - run / 2;
-            return (x - x0) * (x - x0) / (2 * run);
+            return (x - x0) * (x - x0) * halfInverseRun;
         };
         const int lastColumn = int(std::ceil(x1));
         markGroups(touched, firstColumn, lastColumn + 1);
