@@ -1,7 +1,6 @@
 #include "scenes/occlusionmask.h"
 
 #include <algorithm>
-#include <bit>
 
 void OcclusionMask::reset(QSize size)
 {
@@ -23,17 +22,4 @@ void OcclusionMask::hide(int row, int from, int to)
         words[word] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (last - first))) << first;
         from = (word + 1) * bitsPerWord;
     }
-}
-
-int OcclusionMask::next(int row, int from, int end, bool hidden) const
-{
-    const std::uint64_t *words = rowWords(row);
-    for (int word = from / bitsPerWord; from < end; ++word) {
-        // The bits of this word at and after from, set where they are what is sought.
-        const std::uint64_t sought = (hidden ? words[word] : ~words[word]) >> (from % bitsPerWord);
-        if (sought != 0)
-            return std::min(from + std::countr_zero(sought), end);
-        from = (word + 1) * bitsPerWord;
-    }
-    return end;
 }

@@ -2,6 +2,8 @@
 
 #include <QSize>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +57,18 @@ private:
     const std::uint64_t *rowWords(int row) const { return m_bits.data() + std::size_t(row) * std::size_t(m_wordsPerRow); }
     // The first column from from on, before end, whose bit is hidden (or
     // shown, for hidden false); end if there is none.
-    int next(int row, int from, int end, bool hidden) const;
+    int next(int row, int from, int end, bool hidden) const
+    {
+        const std::uint64_t *words = rowWords(row);
+        for (int word = from / bitsPerWord; from < end; ++word) {
+            // The bits of this word at and after from, set where they are what is sought.
+            const std::uint64_t sought = (hidden ? words[word] : ~words[word]) >> (from % bitsPerWord);
+            if (sought != 0)
+                return std::min(from + std::countr_zero(sought), end);
+            from = (word + 1) * bitsPerWord;
+        }
+        return end;
+    }
 
     int m_width = 0;
     int m_height = 0;
