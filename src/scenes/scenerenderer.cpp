@@ -87,15 +87,20 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     std::size_t opaqueFirst = top == m_order.rend() ? 0 : std::size_t(m_order.rend() - top - 1);
     if (!std::all_of(m_order.begin(), m_order.begin() + std::ptrdiff_t(opaqueFirst), isDrawnByCoverage))
         opaqueFirst = 0;
-    // An opaque background is painted where nothing covers it whole; a
-    // translucent one as the image itself premultiplies it.
-    if (opaqueFirst > 0 && scene.backgroundColor.alpha() == 255) {
-        fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
-        m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
-    } else {
+    // A picture that replaces every pixel (a pixel style's) leaves nothing
+    // of the background. An opaque background is painted only where the
+    // opaque outline does not cover it whole; a translucent one as the image
+    // itself premultiplies it.
+    const bool backgroundShows = std::none_of(m_order.begin(), m_order.end(), [&](const Node *node) {
+        return replacesEveryPixel(*node, target.size());
+    });
+    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
+    if (backgroundShows && !(opaqueFirst > 0 && opaqueBackground))
         target.fill(scene.backgroundColor);
-        if (opaqueFirst > 0)
-            fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
+    if (opaqueFirst > 0) {
+        fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
+        if (backgroundShows && opaqueBackground)
+            m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
     }
 
     for (std::size_t i = 0; i < m_order.size();) {
@@ -116,6 +121,17 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             i += strokeShapes(target, i);
         }
     }
+}
+
+bool SceneRenderer::replacesEveryPixel(const Node &node, QSize size) const
+{
+    if (node.kind() != Node::Kind::sprite || !(node.alpha >= 1.0) || node.blendMode != BlendMode::replace)
+        return false;
+    const auto &sprite = static_cast<const SpriteNode &>(node);
+    // A picture, which the stretcher draws over every pixel centred in its frame.
+    if (sprite.shader || !sprite.texture || sprite.texture->width() <= 0 || sprite.texture->height() <= 0)
+        return false;
+    return pixelsCentredIn(mappingAt(QPointF()).mapRect(sprite.frame()), size) == QRect(QPoint(), size);
 }
 
 void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)

@@ -28,6 +28,9 @@ public:
 
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
+    // Whether drawing the node sets every pixel of a target of the size
+    // whatever lay there: then the background needs no painting.
+    bool replacesEveryPixel(const Node &node, QSize size) const;
     void fillShape(QImage &target, const ShapeNode &shape);
     // The topmost opaque outline's fill, ahead of everything beneath it.
     void fillFirst(QImage &target, const ShapeNode &shape);

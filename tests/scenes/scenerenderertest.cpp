@@ -117,6 +117,48 @@ void fillWithTexture(Scene &scene, std::shared_ptr<Texture> texture)
     scene.addChild(std::move(sprite));
 }
 
+// A picture that replaces every pixel leaves nothing of the background;
+// one that leaves a margin, or lets some of what is beneath through, does.
+// One renderer draws frames of changing backgrounds, as the strip does.
+TEST(SceneRenderer, TheBackgroundShowsWhereAPictureDoesNotReplaceIt)
+{
+    struct Case {
+        const char *name;
+        QSizeF size;
+        double alpha;
+        BlendMode mode;
+        QColor corner; // at the bottom left, over a blue background
+        QColor centre;
+    };
+    const QColor half(128, 0, 127);
+    const Case cases[] = {
+        {"replacing every pixel", QSizeF(10, 10), 1.0, BlendMode::replace, Qt::red, Qt::red},
+        {"a margin", QSizeF(9, 9), 1.0, BlendMode::replace, Qt::blue, Qt::red},
+        {"half replacing", QSizeF(10, 10), 0.5, BlendMode::replace, half, half},
+        {"over", QSizeF(10, 10), 1.0, BlendMode::alpha, Qt::red, Qt::red},
+    };
+    for (const Case &c : cases) {
+        Canvas scene(QSizeF(10, 10));
+        auto texture = std::make_shared<Texture>(1, 1);
+        const uchar red[] = {255, 0, 0, 255};
+        std::copy(std::begin(red), std::end(red), texture->data().begin());
+        auto sprite = std::make_unique<SpriteNode>(texture, c.size);
+        sprite->position = QPointF(5, 5);
+        sprite->alpha = c.alpha;
+        sprite->blendMode = c.mode;
+        scene.addChild(std::move(sprite));
+
+        SceneRenderer renderer;
+        QImage target = SceneRenderer::makeTarget(scene.size(), 2.0);
+        scene.backgroundColor = Qt::green;
+        renderer.render(scene, target);
+        scene.backgroundColor = Qt::blue;
+        renderer.render(scene, target);
+        EXPECT_TRUE(colorNear(target.pixelColor(0, target.height() - 1), c.corner, 1)) << c.name;
+        EXPECT_TRUE(colorNear(target.pixelColor(10, 10), c.centre, 1)) << c.name;
+    }
+}
+
 TEST(SceneRenderer, RawTextureDataStartsWithTheBottomRow)
 {
     Canvas scene(QSizeF(10, 10));
