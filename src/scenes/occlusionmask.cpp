@@ -5,9 +5,8 @@
 void OcclusionMask::reset(QSize size)
 {
     m_width = std::max(size.width(), 0);
-    m_height = std::max(size.height(), 0);
     m_wordsPerRow = (m_width + bitsPerWord - 1) / bitsPerWord;
-    m_bits.assign(std::size_t(m_wordsPerRow) * std::size_t(m_height), 0);
+    m_bits.assign(std::size_t(m_wordsPerRow) * std::size_t(std::max(size.height(), 0)), 0);
 }
 
 void OcclusionMask::hide(int row, int from, int to)

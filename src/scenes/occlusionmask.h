@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-// The pixels of a frame that a shape drawn later paints over whole with an
-// opaque colour: whatever earlier shapes blend into them is overwritten, so
-// they may leave them alone. One bit per pixel, row by row.
+// The pixels of a frame that an opaque shape in front covers whole: what
+// the shapes behind it would paint there never shows, so they leave them
+// alone. One bit per pixel, row by row.
 class OcclusionMask {
 public:
     // An empty mask of the size: nothing hidden.
     void reset(QSize size);
-    int width() const { return m_width; }
-    int height() const { return m_height; }
 
     // Hides columns from .. to - 1 of the row.
     void hide(int row, int from, int to);
@@ -71,7 +69,6 @@ private:
     }
 
     int m_width = 0;
-    int m_height = 0;
     int m_wordsPerRow = 0;
     std::vector<std::uint64_t> m_bits;
 };

@@ -79,14 +79,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         m_order.insert(it, child.get());
     }
 
-    // Where the topmost opaque outline covers a pixel whole, nothing drawn
-    // before it shows: it is filled first, and the rest leave those pixels alone.
-    // Only the coverage passes of outlines know to leave pixels alone.
-    const auto top = std::find_if(m_order.rbegin(), m_order.rend(),
-                                  [](const Node *node) { return hidesWhatItCoversWhole(*node); });
-    std::size_t opaqueFirst = top == m_order.rend() ? 0 : std::size_t(m_order.rend() - top - 1);
-    if (!std::all_of(m_order.begin(), m_order.begin() + std::ptrdiff_t(opaqueFirst), isDrawnByCoverage))
-        opaqueFirst = 0;
+    const std::size_t opaqueFirst = opaqueOutlineToFillFirst();
     // A picture that replaces every pixel (a pixel style's) leaves nothing
     // of the background. An opaque background is painted only where the
     // opaque outline does not cover it whole; a translucent one as the image
@@ -121,6 +114,17 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             i += strokeShapes(target, i);
         }
     }
+}
+
+std::size_t SceneRenderer::opaqueOutlineToFillFirst() const
+{
+    // Where the topmost opaque outline covers a pixel whole, nothing drawn
+    // before it shows. Only the coverage passes of outlines know to leave
+    // those pixels alone.
+    const auto top = std::find_if(m_order.rbegin(), m_order.rend(),
+                                  [](const Node *node) { return hidesWhatItCoversWhole(*node); });
+    const std::size_t index = top == m_order.rend() ? 0 : std::size_t(m_order.rend() - top - 1);
+    return std::all_of(m_order.begin(), m_order.begin() + std::ptrdiff_t(index), isDrawnByCoverage) ? index : 0;
 }
 
 bool SceneRenderer::replacesEveryPixel(const Node &node, QSize size) const

@@ -28,6 +28,9 @@ public:
 
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
+    // The place in the order of the opaque outline to fill ahead of the
+    // shapes beneath it (see StrokeRasterizer::fillOpaqueFirst); 0 for none.
+    std::size_t opaqueOutlineToFillFirst() const;
     // Whether drawing the node sets every pixel of a target of the size
     // whatever lay there: then the background needs no painting.
     bool replacesEveryPixel(const Node &node, QSize size) const;

@@ -137,7 +137,8 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
     const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
     const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
     // A segment whose padded box is a few vectors wide visits the whole box
-    // in every row: finding each row's part would cost more than it saves.
+    // in every row: finding each row's part would cost more than it saves,
+    // unless the segment is steep, when each row's part is far narrower.
     const bool narrow = std::abs(dx) + 2 * reach <= 4 * lanes && std::abs(dy) <= 2 * std::abs(dx);
     for (int y = firstRow; y <= lastRow; ++y) {
         const float cy = float(y) + 0.5f;
@@ -614,8 +615,8 @@ bool StrokeRasterizer::accumulateOutline(QSize size, const ScenePath &path, cons
 // covered) gets the columns between those groups, where the coverage holds,
 // and pixel(x, covered) each column of the groups. Winding either way
 // covers, overlapping outlines cover once. Leaves the row's steps and bits
-// cleared for the next fill. Inlined, so that fill()'s copy for wider
-// vectors blends with them.
+// cleared for the next fill. Inlined, so that fillCoverage()'s copy for
+// wider vectors blends with them.
 template <typename Run, typename Pixel>
 [[gnu::always_inline]] inline void StrokeRasterizer::sweepCoverage(int row, int width, Run run, Pixel pixel)
 {
