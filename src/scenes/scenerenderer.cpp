@@ -52,6 +52,15 @@ bool isDrawnByCoverage(const Node *node)
     return shape.outline() == ShapeNode::Outline::path;
 }
 
+// A node whose fill is drawn by fill() along its path.
+bool isFilledByCoverage(const Node &node)
+{
+    if (!(node.alpha > 0) || node.kind() != Node::Kind::shape)
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(node);
+    return shape.outline() == ShapeNode::Outline::path && shape.path && (shape.fillShader || paints(shape.fillColor));
+}
+
 } // namespace
 
 QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
@@ -88,12 +97,22 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         return replacesEveryPixel(*node, target.size());
     });
     const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
-    if (backgroundShows && !(opaqueFirst > 0 && opaqueBackground))
+    // Otherwise the first shape's fill, when it is one of the coverage
+    // passes, blends over an opaque background known ahead and paints it
+    // around itself in the same pass.
+    const bool firstOverBackground =
+        backgroundShows && opaqueBackground && opaqueFirst == 0 && !m_order.empty() && isFilledByCoverage(*m_order.front());
+    if (backgroundShows && !(opaqueFirst > 0 && opaqueBackground) && !firstOverBackground)
         target.fill(scene.backgroundColor);
     if (opaqueFirst > 0) {
         fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
         if (backgroundShows && opaqueBackground)
             m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
+    }
+    if (firstOverBackground) {
+        const auto &shape = static_cast<const ShapeNode &>(*m_order.front());
+        m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
+                                        scene.backgroundColor.rgba());
     }
 
     for (std::size_t i = 0; i < m_order.size();) {
@@ -109,7 +128,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         } else {
             if (opaqueFirst > 0 && i == opaqueFirst)
                 m_rasterizer.finishOpaqueFill(target);
-            else
+            else if (!(firstOverBackground && i == 0))
                 fillShape(target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }

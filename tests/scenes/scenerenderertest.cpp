@@ -304,7 +304,8 @@ QImage drawnShapeByShape(const Scene &scene, double ratio)
 }
 
 // Whatever an opaque outline on top covers whole may be left undrawn
-// beneath it; only an opaque paint at full alpha hides anything, and the
+// beneath it, and the first shape may blend over the background without
+// reading it; only an opaque paint at full alpha hides anything, and the
 // picture is the same as drawing every shape in full.
 TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
 {
@@ -319,6 +320,7 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         BlendMode mode;
         QColor background = Qt::black;
         bool rectBeneath = false; // a shape drawn by a pass of its own
+        bool backAlongRow = false; // the back hill's paint changes along each row
     };
     const Case cases[] = {
         {"opaque colour", nullptr, QColor(200, 30, 60), 1.0, BlendMode::alpha},
@@ -330,6 +332,8 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         {"adding", nullptr, QColor(200, 30, 60), 1.0, BlendMode::add},
         {"translucent background", &opaque, {}, 1.0, BlendMode::alpha, QColor(10, 20, 30, 128)},
         {"a rectangle beneath", &opaque, {}, 1.0, BlendMode::alpha, Qt::black, true},
+        {"the back painted along the row", nullptr, QColor(200, 30, 60, 254), 1.0, BlendMode::alpha, Qt::black, false, true},
+        {"the back painted along the row, behind opaque", &opaque, {}, 1.0, BlendMode::alpha, Qt::black, false, true},
     };
     for (const Case &c : cases) {
         Canvas scene(size);
@@ -344,6 +348,10 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         ShapeNode *back = addLine(scene, hill(size, 28, 0.0), 1.6, LineCap::butt);
         back->fillColor = QColor(40, 200, 90);
         back->alpha = 0.4;
+        if (c.backAlongRow)
+            back->fillShader = std::make_shared<Shader>(
+                ShaderProgram::horizontalGradient,
+                makeGradientTexture(translucent, translucent, GradientTextureVariant::horizontalStrip()));
         auto line = std::make_shared<ScenePath>();
         line->moveTo({0, 3});
         line->lineTo({size.width(), 9});
