@@ -52,15 +52,6 @@ bool isDrawnByCoverage(const Node *node)
     return shape.outline() == ShapeNode::Outline::path;
 }
 
-// A node whose fill is drawn by fill() along its path.
-bool isFilledByCoverage(const Node &node)
-{
-    if (!(node.alpha > 0) || node.kind() != Node::Kind::shape)
-        return false;
-    const auto &shape = static_cast<const ShapeNode &>(node);
-    return shape.outline() == ShapeNode::Outline::path && shape.path && (shape.fillShader || paints(shape.fillColor));
-}
-
 } // namespace
 
 QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
@@ -89,31 +80,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     }
 
     const std::size_t opaqueFirst = opaqueOutlineToFillFirst();
-    // A picture that replaces every pixel (a pixel style's) leaves nothing
-    // of the background. An opaque background is painted only where the
-    // opaque outline does not cover it whole; a translucent one as the image
-    // itself premultiplies it.
-    const bool backgroundShows = std::none_of(m_order.begin(), m_order.end(), [&](const Node *node) {
-        return replacesEveryPixel(*node, target.size());
-    });
-    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
-    // Otherwise the first shape's fill, when it is one of the coverage
-    // passes, blends over an opaque background known ahead and paints it
-    // around itself in the same pass.
-    const bool firstOverBackground =
-        backgroundShows && opaqueBackground && opaqueFirst == 0 && !m_order.empty() && isFilledByCoverage(*m_order.front());
-    if (backgroundShows && !(opaqueFirst > 0 && opaqueBackground) && !firstOverBackground)
-        target.fill(scene.backgroundColor);
-    if (opaqueFirst > 0) {
-        fillFirst(target, static_cast<const ShapeNode &>(*m_order[opaqueFirst]));
-        if (backgroundShows && opaqueBackground)
-            m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
-    }
-    if (firstOverBackground) {
-        const auto &shape = static_cast<const ShapeNode &>(*m_order.front());
-        m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
-                                        scene.backgroundColor.rgba());
-    }
+    paintBeneathNodes(scene, target, opaqueFirst);
 
     for (std::size_t i = 0; i < m_order.size();) {
         const Node &node = *m_order[i];
@@ -128,11 +95,35 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         } else {
             if (opaqueFirst > 0 && i == opaqueFirst)
                 m_rasterizer.finishOpaqueFill(target);
-            else if (!(firstOverBackground && i == 0))
+            else
                 fillShape(target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }
     }
+}
+
+void SceneRenderer::paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst)
+{
+    // A picture that replaces every pixel (a pixel style's) leaves nothing
+    // of the background.
+    const bool backgroundShows = std::none_of(m_order.begin(), m_order.end(), [&](const Node *node) {
+        return replacesEveryPixel(*node, target.size());
+    });
+    if (opaqueFirst == 0) {
+        if (backgroundShows)
+            target.fill(scene.backgroundColor);
+        return;
+    }
+    // An opaque background is painted only where the opaque outline does not
+    // cover it whole; a translucent one beneath, as the image itself
+    // premultiplies it.
+    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
+    if (backgroundShows && !opaqueBackground)
+        target.fill(scene.backgroundColor);
+    const auto &shape = static_cast<const ShapeNode &>(*m_order[opaqueFirst]);
+    m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
+    if (backgroundShows && opaqueBackground)
+        m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
 }
 
 std::size_t SceneRenderer::opaqueOutlineToFillFirst() const
@@ -172,11 +163,6 @@ void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
 StrokeLayer SceneRenderer::fillLayerOf(const ShapeNode &shape)
 {
     return {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
-}
-
-void SceneRenderer::fillFirst(QImage &target, const ShapeNode &shape)
-{
-    m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
 }
 
 void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)

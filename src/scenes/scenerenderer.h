@@ -28,6 +28,9 @@ public:
 
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
+    // The background, and the fill of the opaque outline at opaqueFirst
+    // (none for 0) ahead of the shapes beneath it.
+    void paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst);
     // The place in the order of the opaque outline to fill ahead of the
     // shapes beneath it (see StrokeRasterizer::fillOpaqueFirst); 0 for none.
     std::size_t opaqueOutlineToFillFirst() const;
@@ -35,8 +38,6 @@ private:
     // whatever lay there: then the background needs no painting.
     bool replacesEveryPixel(const Node &node, QSize size) const;
     void fillShape(QImage &target, const ShapeNode &shape);
-    // The topmost opaque outline's fill, ahead of everything beneath it.
-    void fillFirst(QImage &target, const ShapeNode &shape);
     static StrokeLayer fillLayerOf(const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share
     // its path in one pass; returns how many it drew.

@@ -647,16 +647,7 @@ template <typename Run, typename Pixel>
 
 void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
 {
-    fillCoverage(target, path, mapping, layer, FillPass::normal);
-}
-
-void StrokeRasterizer::fillOverBackground(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
-                                          const StrokeLayer &layer, QRgb background)
-{
-    m_hidden.reset(target.size());
-    m_background = background;
-    fillCoverage(target, path, mapping, layer, FillPass::overBackground);
-    fillUnhidden(target, background);
+    fillCoverage(target, path, mapping, layer, false);
 }
 
 void StrokeRasterizer::fillOpaqueFirst(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
@@ -666,7 +657,7 @@ void StrokeRasterizer::fillOpaqueFirst(QImage &target, const ScenePath &path, co
     m_deferred.clear();
     m_deferredMode = layer.blendMode;
     m_hiding = false;
-    fillCoverage(target, path, mapping, layer, FillPass::opaqueFirst);
+    fillCoverage(target, path, mapping, layer, true);
     m_hiding = true;
 }
 
@@ -693,12 +684,8 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::finishOpaqueFill(QImage &target)
 }
 
 SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
-                                                        const StrokeLayer &layer, FillPass pass)
+                                                        const StrokeLayer &layer, bool opaqueFirst)
 {
-    const bool opaqueFirst = pass == FillPass::opaqueFirst;
-    // Over the background, a pixel's colour beneath is known without reading it.
-    const bool overBackground = pass == FillPass::overBackground;
-    const bool marks = pass != FillPass::normal;
     FillBox box;
     if (target.isNull() || !accumulateOutline(target.size(), path, mapping, box))
         return;
@@ -721,29 +708,23 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
         const Channels rowPaint = paintAt(layer, box.extent, 0.5, row + 0.5);
         const QRgb rowColor = pixel_blend::pixelOf(rowPaint);
         const auto blendCovered = [&](int x, float covered) {
-            const QRgb below = overBackground ? m_background : pixels[x];
             if (covered > whole) {
-                pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, below, layer.blendMode);
-                if (marks)
+                pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, pixels[x],
+                                               layer.blendMode);
+                if (opaqueFirst)
                     m_hidden.hide(row, left + x);
             } else if (covered >= 1.0f / 512.0f) {
                 const Channels paint = alongRow ? m_columnPaints[std::size_t(x)] : rowPaint;
-                if (opaqueFirst) {
+                if (opaqueFirst)
                     m_deferred.push_back({row, left + x, covered, paint});
-                } else {
-                    pixels[x] = blendPart(paint, covered, below, layer.blendMode);
-                    if (marks)
-                        m_hidden.hide(row, left + x);
-                }
+                else
+                    pixels[x] = blendPart(paint, covered, pixels[x], layer.blendMode);
             }
         };
         const auto blendRun = [&](int from, int to, float covered) {
             if (covered > whole && !alongRow) {
-                if (overBackground)
-                    std::fill(pixels + from, pixels + to, pixel_blend::blend(rowColor, m_background, layer.blendMode));
-                else
-                    blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
-                if (marks)
+                blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
+                if (opaqueFirst)
                     m_hidden.hide(row, left + from, left + to);
             } else {
                 for (int x = from; x < to; ++x)

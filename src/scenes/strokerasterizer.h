@@ -100,13 +100,6 @@ public:
     void fillUnhidden(QImage &target, QRgb color);
     void finishOpaqueFill(QImage &target);
 
-    // The first fill of a frame and its background (premultiplied) in one
-    // pass: the picture of setting every pixel to background and then
-    // calling fill(), without reading the target or painting the
-    // background where the fill covers it.
-    void fillOverBackground(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer,
-                            QRgb background);
-
     // Fills rect (device pixels, y down) in the layer's colour (its half
     // width and shader unused), each pixel covered by the share of its area
     // inside: the area rule of fill() for the one outline that needs no
@@ -144,13 +137,8 @@ private:
     bool accumulateOutline(QSize size, const ScenePath &path, const DeviceMapping &mapping, FillBox &box);
     template <typename Run, typename Pixel>
     void sweepCoverage(int row, int width, Run run, Pixel pixel);
-    // How a fill meets what it is drawn over: blended over the pixels; first
-    // of an opaque fill over shapes drawn later (fillOpaqueFirst()); or over
-    // nothing but m_background (fillOverBackground()). The last two mark what
-    // they set in m_hidden.
-    enum class FillPass { normal, opaqueFirst, overBackground };
     void fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer,
-                      FillPass pass);
+                      bool opaqueFirst);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
     void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 
@@ -201,5 +189,4 @@ private:
     };
     std::vector<DeferredPixel> m_deferred;
     BlendMode m_deferredMode = BlendMode::alpha;
-    QRgb m_background = 0; // what fillOverBackground() fills over
 };
