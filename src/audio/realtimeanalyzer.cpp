@@ -4,6 +4,8 @@
 #include "audio/crossthreadcall.h"
 #include "audio/pulsemainloop.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -87,10 +89,18 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     for (float &band : bands)
         band = scale.valueOfPower(band);
 
-    // Posted to this object: if the analyzer is gone by then, Qt drops the call.
-    CrossThreadCall::post(this, [this, bands = std::move(bands), waveform = latestWaveform()]() mutable {
-        spectrumData = std::move(bands);
-        waveformData = std::move(waveform);
+    // A feed on this object's own thread (a file, a test) delivers for
+    // itself. The wake-up is posted to this object: if the analyzer is gone
+    // by then, Qt drops the call.
+    if (m_analyses.put({std::move(bands), latestWaveform()}) && QThread::currentThread() != thread())
+        CrossThreadCall::post(this, [this] { deliverAnalyses(); });
+}
+
+void RealtimeAnalyzer::deliverAnalyses()
+{
+    m_analyses.takeAll([this](AnalysisMailbox::Analysis &analysis) {
+        spectrumData = std::move(analysis.bands);
+        waveformData = std::move(analysis.waveform);
     });
 }
 
@@ -140,15 +150,11 @@ void RealtimeAnalyzer::stop()
         this,
         [this] {
             closeCaptures();
-            // Analyses posted before the streams closed are still queued behind
-            // this call; coming to rest after them leaves the spectrum at zero.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    isRunning = false;
-                    spectrumData = std::vector<float>(std::size_t(BandLayout::usableCount(_bandCount.load())), 0.0f);
-                },
-                Qt::QueuedConnection);
+            // Coming to rest after the analyses made before the streams
+            // closed leaves the spectrum at zero.
+            deliverAnalyses();
+            isRunning = false;
+            spectrumData = std::vector<float>(std::size_t(BandLayout::usableCount(_bandCount.load())), 0.0f);
         },
         Qt::QueuedConnection);
 }
@@ -178,6 +184,8 @@ void RealtimeAnalyzer::startCapture(AudioSource source)
 
 void RealtimeAnalyzer::onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error)
 {
+    // What the stream analysed before the event comes first.
+    deliverAnalyses();
     switch (event) {
     case PulseCapture::Event::started:
         if (id != m_starting.id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/analysismailbox.h"
 #include "audio/bandlayout.h"
 #include "audio/packedrealfft.h"
 #include "audio/pulsecapture.h"
@@ -20,9 +21,9 @@ class PulseMainLoop;
 // Turns captured audio into the two streams every style draws from: a band
 // spectrum (log-spaced from 40 Hz to 16 kHz, each value 0..1) and the latest
 // 1024 raw samples. Capture threads feed it; results are assigned to the
-// observable properties on the main thread, spectrum first, one queued call
-// per analysis. Capture runs on one PulseAudio thread for both sources, so
-// feeds never overlap.
+// observable properties on the main thread, spectrum first, in the order of
+// the analyses (deliverAnalyses()). Capture runs on one PulseAudio thread for
+// both sources, so feeds never overlap.
 class RealtimeAnalyzer : public QObject {
     Q_OBJECT
 
@@ -37,7 +38,7 @@ public:
     explicit RealtimeAnalyzer(QObject *parent = nullptr);
     ~RealtimeAnalyzer() override;
 
-    // Runs what the capture thread posts: results and capture events.
+    // Runs what the capture thread posts: wake-ups for results and capture events.
     bool event(QEvent *event) override;
 
     ChangeNotifier objectWillChange;
@@ -65,8 +66,16 @@ public:
     void stop();
 
     // Stores count samples of one channel; every 512th sample runs an analysis
-    // on the calling thread. Called by one thread at a time.
+    // on the calling thread. Called by one thread at a time; a caller on the
+    // analyzer's own thread calls deliverAnalyses() for the results.
     void feedRingBuffer(const float *samples, int count, float sampleRate);
+
+    // Main thread: assigns the results of the analyses made since the last
+    // call, spectrumData then waveformData for each, oldest first. Whoever
+    // draws frames calls it before each; without that, the analyses made on
+    // the capture thread arrive a few at a time, in a later turn of the event
+    // loop, and a stop or a capture event delivers those before it.
+    void deliverAnalyses();
 
     // Band values from a decibel spectrum: the maximum over each band's bins,
     // mapped from -80..0 dB to 0..1, scaled by sens and clamped to 0..1.
@@ -107,6 +116,8 @@ private:
     std::array<float, binCount> m_powers{};
     BandLayout m_layout; // recomputed only when the rate or the band count changes
 
+    // Outlives the capture thread, which puts into it.
+    AnalysisMailbox m_analyses;
     // Made at the first start, so that analysing files never starts a thread.
     std::unique_ptr<PulseMainLoop> m_mainLoop;
     Capture m_starting;         // waiting for the server

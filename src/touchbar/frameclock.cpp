@@ -33,7 +33,8 @@ void FrameClock::setRate(double framesPerSecond)
 void FrameClock::fire()
 {
     ++m_frames;
-    Q_EMIT frame();
+    Q_EMIT frameDue();
+    QMetaObject::invokeMethod(this, &FrameClock::frame, Qt::QueuedConnection);
     scheduleNext();
 }
 

@@ -18,6 +18,10 @@ public:
     double rate() const { return m_rate; }
 
 Q_SIGNALS:
+    // A frame's time has come. What the receivers post to this thread runs
+    // before frame(), so that data they hand over shows in this frame.
+    void frameDue();
+    // Emitted in a later turn of the event loop than frameDue().
     void frame();
 
 private:

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
 #include <cmath>
 #include <functional>
@@ -71,7 +70,7 @@ TEST(AnalyzerBadInput, EverySignalAtEveryRateAndBandCountStaysInRange)
                 for (std::size_t n = 0; n < block.size(); ++n)
                     block[n] = signal.sample(int(n), rate);
                 analyzer.feedRingBuffer(block.data(), int(block.size()), rate);
-                QCoreApplication::sendPostedEvents(&analyzer);
+                analyzer.deliverAnalyses();
 
                 ASSERT_EQ(spectra.size(), block.size() / RealtimeAnalyzer::hopSize);
                 for (const std::vector<float> &bands : spectra) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -23,11 +24,11 @@ protected:
 
     void SetUp() override { spectra.clear(); }
 
-    // Feeds the samples in one call and delivers what the analysis posted.
+    // Feeds the samples in one call and delivers what the analyses made.
     void feed(const std::vector<float> &samples, float sampleRate = rate48k)
     {
         analyzer.feedRingBuffer(samples.data(), int(samples.size()), sampleRate);
-        QCoreApplication::sendPostedEvents(&analyzer);
+        analyzer.deliverAnalyses();
     }
 };
 
@@ -262,12 +263,51 @@ TEST_F(AnalyzerTest, NonFiniteSamplesNeverEscapeTheBandRange)
     }
 }
 
-TEST_F(AnalyzerTest, ResultsQueuedForADestroyedAnalyzerAreDropped)
+// Hops of a rising ramp fed on another thread, as capture feeds: each
+// analysis's waveform ends with the last sample of its hop.
+void feedRampOnAnotherThread(RealtimeAnalyzer &analyzer, int firstHop, int hops)
+{
+    std::vector<float> ramp(std::size_t(hops * RealtimeAnalyzer::hopSize));
+    for (std::size_t n = 0; n < ramp.size(); ++n)
+        ramp[n] = float(std::size_t(firstHop * RealtimeAnalyzer::hopSize) + n + 1) * 1e-6f;
+    std::thread([&] { analyzer.feedRingBuffer(ramp.data(), int(ramp.size()), rate48k); }).join();
+}
+
+float endOfHop(int hop)
+{
+    return float((hop + 1) * RealtimeAnalyzer::hopSize) * 1e-6f;
+}
+
+TEST_F(AnalyzerTest, AnalysesFromAnotherThreadArriveInOrderAndWakeTheMainThreadOnlyAFewAtATime)
+{
+    std::vector<float> ends;
+    const Subscription collect =
+        analyzer.waveformData.subscribe([&](const std::vector<float> &waveform) { ends.push_back(waveform.back()); });
+    ends.clear();
+    spectra.clear();
+
+    feedRampOnAnotherThread(analyzer, 0, AnalysisMailbox::wakeAfter - 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(ends.empty()) << "too few waited to wake the main thread";
+    // Whoever draws takes them before a frame.
+    analyzer.deliverAnalyses();
+    EXPECT_EQ(ends, (std::vector<float>{endOfHop(0), endOfHop(1)}));
+
+    ends.clear();
+    feedRampOnAnotherThread(analyzer, 2, AnalysisMailbox::wakeAfter);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ends, (std::vector<float>{endOfHop(2), endOfHop(3), endOfHop(4)}));
+    EXPECT_EQ(spectra.size(), 5u) << "each analysis's spectrum comes with its waveform";
+    analyzer.deliverAnalyses();
+    EXPECT_EQ(ends.size(), 3u) << "nothing is delivered twice";
+}
+
+TEST_F(AnalyzerTest, AnalysesWaitingForADestroyedAnalyzerAreDropped)
 {
     auto doomed = std::make_unique<RealtimeAnalyzer>();
-    const std::vector<float> block(1024, 0.25f);
-    doomed->feedRingBuffer(block.data(), int(block.size()), rate48k);
+    feedRampOnAnotherThread(*doomed, 0, AnalysisMailbox::wakeAfter + 1);
     doomed.reset();
+    // The wake-up posted for them finds no receiver; the leak checker sees whether they were freed.
     QCoreApplication::sendPostedEvents();
     SUCCEED();
 }

@@ -17,7 +17,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -160,6 +163,36 @@ TEST_F(ControllerTest, DataReachesTheSceneOneTurnLater)
     EXPECT_NE(bars->target(), std::vector<float>(10, 0.75f)) << "delivery is deferred";
     settle();
     EXPECT_EQ(bars->target(), std::vector<float>(10, 0.75f));
+}
+
+// An analysis made on the capture thread between two frames is too few to
+// wake the main thread: the next frame takes it, and the scene has it when
+// the frame steps.
+TEST_F(ControllerTest, AnAnalysisMadeBetweenFramesReachesTheSceneByTheNextFrame)
+{
+    start([](ColorManager &s) { s.visualizerMode = VisualizerMode::bars; s.barCount = 10; });
+    controller->show();
+    auto *bars = dynamic_cast<VisualizerScene *>(controller->scene());
+    ASSERT_NE(bars, nullptr);
+    settle();
+    std::optional<std::vector<float>> atFrame;
+    QObject::connect(&view()->frameClock(), &FrameClock::frame, controller.get(), [&] {
+        if (!atFrame)
+            atFrame = bars->target();
+    });
+
+    std::vector<float> tone(RealtimeAnalyzer::hopSize);
+    for (std::size_t n = 0; n < tone.size(); ++n)
+        tone[n] = float(std::sin(0.13 * double(n)));
+    std::thread([&] { analyzer.feedRingBuffer(tone.data(), int(tone.size()), 48000.0f); }).join();
+    QElapsedTimer timer;
+    timer.start();
+    while (!atFrame && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    ASSERT_TRUE(atFrame.has_value()) << "no frame";
+    EXPECT_EQ(*atFrame, analyzer.spectrumData.get());
+    EXPECT_NE(*atFrame, std::vector<float>(10, 0.0f)) << "the tone shows in the frame";
 }
 
 TEST_F(ControllerTest, APresetSelectionRecolours)

@@ -135,11 +135,8 @@ int analyzeFile(const Options &options)
         if (block.empty())
             break;
         analyzer.feedRingBuffer(block.data(), int(block.size()), float(reader.sampleRate()));
-        // Deliver this block's analyses now, so memory stays flat for long files.
-        // For every receiver, as the event loop does: asking for one receiver
-        // leaves the delivered entries in Qt's queue, to be scanned again on
-        // every later call.
-        QCoreApplication::sendPostedEvents();
+        // This block's analyses now, so memory stays flat for long files.
+        analyzer.deliverAnalyses();
     }
     std::fflush(stdout);
     return 0;

@@ -1,7 +1,5 @@
 #include "framedriver.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 
 FrameDriver::FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes)
@@ -21,9 +19,7 @@ bool FrameDriver::advance()
         return false;
     m_samplesFed += qint64(block.size());
     m_analyzer.feedRingBuffer(block.data(), int(block.size()), float(m_reader.sampleRate()));
-    // For every receiver: asking for one leaves the delivered entries in Qt's
-    // queue, so each frame would scan all earlier ones again.
-    QCoreApplication::sendPostedEvents();
+    m_analyzer.deliverAnalyses();
 
     ++m_frame;
     for (Scene *scene : m_scenes) {
