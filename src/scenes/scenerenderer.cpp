@@ -41,6 +41,15 @@ bool hidesWhatItCoversWhole(const Node &node)
     return shape.fillShader ? shape.fillShader->isOpaque() : shape.fillColor.alpha() == 255;
 }
 
+// A shape whose fill is drawn by coverage of its path.
+bool isFilledAlongPath(const Node &node)
+{
+    if (node.kind() != Node::Kind::shape || node.alpha <= 0)
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(node);
+    return shape.outline() == ShapeNode::Outline::path && shape.path && (shape.fillShader || paints(shape.fillColor));
+}
+
 // A node that draws nothing, or only through fill() and stroke() along its path.
 bool isDrawnByCoverage(const Node *node)
 {
@@ -80,7 +89,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     }
 
     const std::size_t opaqueFirst = opaqueOutlineToFillFirst();
-    paintBeneathNodes(scene, target, opaqueFirst);
+    const std::size_t filledAhead = paintBeneathNodes(scene, target, opaqueFirst);
 
     for (std::size_t i = 0; i < m_order.size();) {
         const Node &node = *m_order[i];
@@ -93,37 +102,45 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             drawSprite(target, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
-            if (opaqueFirst > 0 && i == opaqueFirst)
-                m_rasterizer.finishOpaqueFill(target);
-            else
+            if (i != filledAhead)
                 fillShape(target, static_cast<const ShapeNode &>(node));
+            else if (opaqueFirst > 0)
+                m_rasterizer.finishOpaqueFill(target);
             i += strokeShapes(target, i);
         }
     }
 }
 
-void SceneRenderer::paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst)
+std::size_t SceneRenderer::paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst)
 {
     // A picture that replaces every pixel (a pixel style's) leaves nothing
     // of the background.
     const bool backgroundShows = std::none_of(m_order.begin(), m_order.end(), [&](const Node *node) {
         return replacesEveryPixel(*node, target.size());
     });
+    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
     if (opaqueFirst == 0) {
+        const auto first = std::find_if(m_order.begin(), m_order.end(), [](const Node *node) { return node->alpha > 0; });
+        if (backgroundShows && opaqueBackground && first != m_order.end() && isFilledAlongPath(**first)) {
+            const auto &shape = static_cast<const ShapeNode &>(**first);
+            m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
+                                            scene.backgroundColor.rgba());
+            return std::size_t(first - m_order.begin());
+        }
         if (backgroundShows)
             target.fill(scene.backgroundColor);
-        return;
+        return m_order.size();
     }
     // An opaque background is painted only where the opaque outline does not
     // cover it whole; a translucent one beneath, as the image itself
     // premultiplies it.
-    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
     if (backgroundShows && !opaqueBackground)
         target.fill(scene.backgroundColor);
     const auto &shape = static_cast<const ShapeNode &>(*m_order[opaqueFirst]);
     m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
     if (backgroundShows && opaqueBackground)
         m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
+    return opaqueFirst;
 }
 
 std::size_t SceneRenderer::opaqueOutlineToFillFirst() const

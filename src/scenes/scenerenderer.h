@@ -29,8 +29,10 @@ public:
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
     // The background, and the fill of the opaque outline at opaqueFirst
-    // (none for 0) ahead of the shapes beneath it.
-    void paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst);
+    // (none for 0) ahead of the shapes beneath it, or else that of the first
+    // shape in the same pass as an opaque background. Returns the place in
+    // the order of the shape whose fill it painted; the order's size for none.
+    std::size_t paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst);
     // The place in the order of the opaque outline to fill ahead of the
     // shapes beneath it (see StrokeRasterizer::fillOpaqueFirst); 0 for none.
     std::size_t opaqueOutlineToFillFirst() const;

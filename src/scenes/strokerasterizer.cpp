@@ -647,7 +647,13 @@ template <typename Run, typename Pixel>
 
 void StrokeRasterizer::fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer)
 {
-    fillCoverage(target, path, mapping, layer, false);
+    fillCoverage(target, path, mapping, layer, FillPass::normal);
+}
+
+void StrokeRasterizer::fillOverBackground(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
+                                          const StrokeLayer &layer, QRgb background)
+{
+    fillCoverage(target, path, mapping, layer, FillPass::overBackground, background);
 }
 
 void StrokeRasterizer::fillOpaqueFirst(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
@@ -657,7 +663,7 @@ void StrokeRasterizer::fillOpaqueFirst(QImage &target, const ScenePath &path, co
     m_deferred.clear();
     m_deferredMode = layer.blendMode;
     m_hiding = false;
-    fillCoverage(target, path, mapping, layer, true);
+    fillCoverage(target, path, mapping, layer, FillPass::opaqueFirst);
     m_hiding = true;
 }
 
@@ -684,12 +690,29 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::finishOpaqueFill(QImage &target)
 }
 
 SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
-                                                        const StrokeLayer &layer, bool opaqueFirst)
+                                                        const StrokeLayer &layer, FillPass pass, QRgb background)
 {
+    const bool opaqueFirst = pass == FillPass::opaqueFirst;
+    // Over the background every pixel is written, from what is known to lie beneath.
+    const bool overBackground = pass == FillPass::overBackground;
+    uchar *const bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    const auto paintBackground = [&](int fromRow, int toRow, int fromColumn, int toColumn) {
+        if (!overBackground)
+            return;
+        for (int row = fromRow; row < toRow; ++row) {
+            auto *pixels = reinterpret_cast<QRgb *>(bits + row * bytesPerLine);
+            std::fill(pixels + fromColumn, pixels + toColumn, background);
+        }
+    };
     FillBox box;
-    if (target.isNull() || !accumulateOutline(target.size(), path, mapping, box))
+    if (target.isNull() || !accumulateOutline(target.size(), path, mapping, box)) {
+        paintBackground(0, target.height(), 0, target.width());
         return;
+    }
     const int left = box.left, width = box.width;
+    paintBackground(0, box.top, 0, target.width());
+    paintBackground(box.top + box.height, target.height(), 0, target.width());
     const bool alongRow = paintVariesAlongRow(layer);
     m_columnPaints.resize(std::size_t(width));
     m_columnColors.resize(std::size_t(width));
@@ -700,17 +723,17 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
         }
     }
     const bool hiding = m_hiding;
-    uchar *const bits = target.bits();
-    const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = 0; y < box.height; ++y) {
         const int row = box.top + y;
+        paintBackground(row, row + 1, 0, left);
+        paintBackground(row, row + 1, left + width, target.width());
         auto *pixels = reinterpret_cast<QRgb *>(bits + row * bytesPerLine) + left;
         const Channels rowPaint = paintAt(layer, box.extent, 0.5, row + 0.5);
         const QRgb rowColor = pixel_blend::pixelOf(rowPaint);
         const auto blendCovered = [&](int x, float covered) {
+            const QRgb below = overBackground ? background : pixels[x];
             if (covered > whole) {
-                pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, pixels[x],
-                                               layer.blendMode);
+                pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, below, layer.blendMode);
                 if (opaqueFirst)
                     m_hidden.hide(row, left + x);
             } else if (covered >= 1.0f / 512.0f) {
@@ -718,12 +741,19 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                 if (opaqueFirst)
                     m_deferred.push_back({row, left + x, covered, paint});
                 else
-                    pixels[x] = blendPart(paint, covered, pixels[x], layer.blendMode);
+                    pixels[x] = blendPart(paint, covered, below, layer.blendMode);
+            } else if (overBackground) {
+                pixels[x] = background;
             }
         };
         const auto blendRun = [&](int from, int to, float covered) {
-            if (covered > whole && !alongRow) {
-                blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
+            if (overBackground && covered < 1.0f / 512.0f) {
+                std::fill(pixels + from, pixels + to, background);
+            } else if (covered > whole && !alongRow) {
+                if (overBackground)
+                    std::fill(pixels + from, pixels + to, pixel_blend::blend(rowColor, background, layer.blendMode));
+                else
+                    blendWhole(pixels + from, to - from, rowColor, layer.blendMode);
                 if (opaqueFirst)
                     m_hidden.hide(row, left + from, left + to);
             } else {
@@ -734,7 +764,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
         sweepCoverage(
             y, width,
             [&](int from, int to, float covered) {
-                if (covered < 1.0f / 512.0f)
+                if (covered < 1.0f / 512.0f && !overBackground)
                     return;
                 if (!hiding)
                     return blendRun(from, to, covered);

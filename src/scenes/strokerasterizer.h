@@ -87,6 +87,12 @@ public:
     // extent is the path's.
     void fill(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer);
 
+    // The same fill as the first thing drawn over an opaque background
+    // colour (premultiplied), which it paints itself: every pixel of target
+    // is written once, and none is read.
+    void fillOverBackground(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
+                            const StrokeLayer &layer, QRgb background);
+
     // An opaque fill (layer's paint opaque at full alpha, blended over or
     // replacing) over shapes drawn before it, with the same picture as
     // drawing them all in full but no blending where they would be painted
@@ -137,8 +143,13 @@ private:
     bool accumulateOutline(QSize size, const ScenePath &path, const DeviceMapping &mapping, FillBox &box);
     template <typename Run, typename Pixel>
     void sweepCoverage(int row, int width, Run run, Pixel pixel);
+    enum class FillPass {
+        normal,
+        opaqueFirst,    // see fillOpaqueFirst()
+        overBackground, // see fillOverBackground()
+    };
     void fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer,
-                      bool opaqueFirst);
+                      FillPass pass, QRgb background = 0);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
     void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 

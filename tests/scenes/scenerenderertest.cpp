@@ -303,6 +303,45 @@ QImage drawnShapeByShape(const Scene &scene, double ratio)
     return image;
 }
 
+// A first fill paints the background around itself: wherever its outline
+// lies, every pixel of the frame is written, nothing of an earlier frame
+// shows through.
+TEST(SceneRenderer, AFirstFillLeavesTheBackgroundEverywhereItDoesNotReach)
+{
+    const QSizeF size(60, 30);
+    const auto outline = [](std::initializer_list<QPointF> points) {
+        auto path = std::make_shared<ScenePath>();
+        for (const QPointF &point : points)
+            path->isEmpty() ? path->moveTo(point) : path->lineTo(point);
+        if (!path->isEmpty())
+            path->closeSubpath();
+        return path;
+    };
+    const struct {
+        const char *name;
+        std::shared_ptr<ScenePath> path;
+    } cases[] = {
+        {"inside", outline({{10, 5}, {50, 5}, {30, 25}})},
+        {"across the right and top edges", outline({{40, 10}, {90, 10}, {90, 60}})},
+        {"wholly outside", outline({{-50, 5}, {-10, 5}, {-30, 25}})},
+        {"empty", outline({})},
+    };
+    for (const auto &c : cases) {
+        Canvas scene(size);
+        ShapeNode *shape = scene.addChild(std::make_unique<ShapeNode>());
+        shape->path = c.path;
+        shape->fillColor = QColor(200, 30, 60, 160);
+        shape->lineWidth = 0;
+        SceneRenderer renderer;
+        QImage target = SceneRenderer::makeTarget(size, 2.0);
+        scene.backgroundColor = Qt::green;
+        renderer.render(scene, target);
+        scene.backgroundColor = Qt::blue;
+        renderer.render(scene, target);
+        EXPECT_EQ(target, drawnShapeByShape(scene, 2.0)) << c.name;
+    }
+}
+
 // Whatever an opaque outline on top covers whole may be left undrawn
 // beneath it, and the first shape may blend over the background without
 // reading it; only an opaque paint at full alpha hides anything, and the
