@@ -26,11 +26,12 @@ public:
     {
         return (rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 1u;
     }
-    // The four columns from column on (a multiple of four) as four bits,
-    // the first lowest, set where hidden.
-    unsigned fourAt(int row, int column) const
+    // The count columns from column on (count a power of two up to 16,
+    // column a multiple of it) as count bits, the first lowest, set where
+    // hidden.
+    unsigned groupAt(int row, int column, int count) const
     {
-        return unsigned(rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 0xfu;
+        return unsigned(rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & ((1u << count) - 1);
     }
 
     // Whether every column of begin .. end - 1 of the row is hidden.

@@ -18,17 +18,19 @@ using pixel_blend::Channels;
 
 namespace {
 
-// Four columns of a row at once, through the compiler's portable vector
-// types: the distance pass is the hot loop of every waveform style. Rows
-// are contiguous in memory, as in the image, so both passes stream.
-using Float4 = float __attribute__((vector_size(16)));
-constexpr int lanes = 4;
+// Eight columns of a row at once, through the compiler's portable vector
+// types: the distance pass and the composite are the hot loops of every
+// waveform style, one AVX vector wide (two SSE vectors on older
+// processors). Rows are contiguous in memory, as in the image, so both
+// passes stream.
+constexpr int lanes = StrokeRasterizer::strokeGroupWidth;
+using Floats = float __attribute__((vector_size(4 * lanes)));
 constexpr int bitsPerWord = 64;
 
 // Words per row of bits, one bit per group of columns, for rows of stride floats.
-std::size_t touchedWords(std::size_t stride)
+std::size_t touchedWords(std::size_t stride, int groupWidth)
 {
-    return (stride / StrokeRasterizer::groupWidth + bitsPerWord - 1) / bitsPerWord;
+    return (stride / std::size_t(groupWidth) + bitsPerWord - 1) / bitsPerWord;
 }
 
 // The layer's paint at a pixel centre: its colour, or its shader's ramp at
@@ -73,7 +75,7 @@ void StrokeRasterizer::prepare(int width, int height, float reach)
         m_height = height;
         m_reach = reach;
         m_stride = (width + lanes - 1) / lanes * lanes;
-        m_wordsPerRow = int(touchedWords(std::size_t(m_stride)));
+        m_wordsPerRow = int(touchedWords(std::size_t(m_stride), strokeGroupWidth));
         m_distance2.assign(std::size_t(m_stride) * std::size_t(height), reach * reach);
         m_touched.assign(std::size_t(m_wordsPerRow) * std::size_t(height), 0);
     }
@@ -130,16 +132,17 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
     // Square ends leave what lies beyond the path's first or last point uncovered.
     const float lowest = buttStart ? 0.0f : -HUGE_VALF;
     const float highest = buttEnd ? 1.0f : HUGE_VALF;
-    const Float4 columnCentres = {0.5f, 1.5f, 2.5f, 3.5f};
+    const Floats columnCentres = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f};
     const bool slanted = std::abs(dy) > 1e-6f;
     const float inverseDy = slanted ? 1.0f / dy : 0.0f;
 
     const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
     const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
-    // A segment whose padded box is a few vectors wide visits the whole box
-    // in every row: finding each row's part would cost more than it saves,
-    // unless the segment is steep, when each row's part is far narrower.
-    const bool narrow = std::abs(dx) + 2 * reach <= 4 * lanes && std::abs(dy) <= 2 * std::abs(dx);
+    // A segment whose padded box is a couple of vectors wide visits the
+    // whole box in every row: finding each row's part would cost more than
+    // it saves, unless the segment is steep, when each row's part is far
+    // narrower.
+    const bool narrow = std::abs(dx) + 2 * reach <= 2 * lanes && std::abs(dy) <= 2 * std::abs(dx);
     for (int y = firstRow; y <= lastRow; ++y) {
         const float cy = float(y) + 0.5f;
         // The part of the segment within reach of this row bounds the columns to visit.
@@ -160,21 +163,21 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
         // A long stretch of a row may lie where an opaque fill drawn first
         // painted already (an outline's bottom edge beneath it): those
         // pixels keep what they have, whatever their distance.
-        if (m_hiding && endColumn - firstColumn > 4 * lanes && m_hidden.hidesAll(y, firstColumn, endColumn))
+        if (m_hiding && endColumn - firstColumn > 2 * lanes && m_hidden.hidesAll(y, firstColumn, endColumn))
             continue;
 
         float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
         const float py = cy - ay;
         // Whole vectors: the columns up to the end of the last one get true distances too.
         for (int x = firstColumn; x < endColumn; x += lanes) {
-            const Float4 px = columnCentres + (float(x) - ax);
-            const Float4 t = (px * dx + py * dy) * inverseLength2;
-            const Float4 u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-            const Float4 ex = px - u * dx, ey = py - u * dy;
-            Float4 d2 = ex * ex + ey * ey;
+            const Floats px = columnCentres + (float(x) - ax);
+            const Floats t = (px * dx + py * dy) * inverseLength2;
+            const Floats u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            const Floats ex = px - u * dx, ey = py - u * dy;
+            Floats d2 = ex * ex + ey * ey;
             if constexpr (squareEnds)
                 d2 = (t < lowest) | (t > highest) ? HUGE_VALF : d2;
-            Float4 kept;
+            Floats kept;
             std::memcpy(&kept, row + x, sizeof kept);
             kept = d2 < kept ? d2 : kept;
             std::memcpy(row + x, &kept, sizeof kept);
@@ -195,9 +198,10 @@ void StrokeRasterizer::addSquareEndedSegment(QPointF a, QPointF b, bool buttStar
 
 void StrokeRasterizer::markTouched(int row, int begin, int end)
 {
-    markGroups(m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow), begin, end);
+    markGroups<strokeGroupWidth>(m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow), begin, end);
 }
 
+template <int groupWidth>
 void StrokeRasterizer::markGroups(std::uint64_t *words, int begin, int end)
 {
     const int first = begin / groupWidth, last = (end - 1) / groupWidth;
@@ -294,62 +298,72 @@ namespace {
 
 // Signed: the processor converts between floats and signed integers in
 // one instruction, and unsigned ones in several.
-using Ints4 = int __attribute__((vector_size(16)));
-using Mask4 = Ints4; // a comparison's lanes: all bits set where true
+using Ints = int __attribute__((vector_size(4 * lanes)));
+using Mask = Ints; // a comparison's lanes: all bits set where true
 
-Float4 squareRoot(Float4 x)
+// In place, and vectors passed by reference: a function that takes or
+// returns them by value would be called differently by the copies built
+// with and without AVX.
+void takeSquareRoot(Floats &x)
 {
 #if defined(__SSE__)
-    return Float4(_mm_sqrt_ps(__m128(x)));
+    // A quarter at a time: the portable vector types have no square root.
+    for (int quarter = 0; quarter < lanes; quarter += 4) {
+        __m128 part;
+        std::memcpy(&part, reinterpret_cast<const float *>(&x) + quarter, sizeof part);
+        part = _mm_sqrt_ps(part);
+        std::memcpy(reinterpret_cast<float *>(&x) + quarter, &part, sizeof part);
+    }
 #else
-    return Float4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+    for (int lane = 0; lane < lanes; ++lane)
+        x[lane] = std::sqrt(x[lane]);
 #endif
 }
 
-bool anyLane(Mask4 mask)
+bool anyLane(const Mask &mask)
 {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+    std::array<std::uint64_t, sizeof(Mask) / sizeof(std::uint64_t)> words;
+    std::memcpy(words.data(), &mask, sizeof words);
+    return std::any_of(words.begin(), words.end(), [](std::uint64_t word) { return word != 0; });
 }
 
-// Four premultiplied pixels as planes of their channels, 0..255.
-struct FourPixels {
-    std::array<Float4, 4> planes; // blue, green, red, alpha
+// A group of premultiplied pixels as planes of their channels, 0..255.
+struct PixelGroup {
+    std::array<Floats, 4> planes; // blue, green, red, alpha
 
-    explicit FourPixels(const QRgb *pixels)
+    explicit PixelGroup(const QRgb *pixels)
     {
-        Ints4 packed;
+        Ints packed;
         std::memcpy(&packed, pixels, sizeof packed);
         for (unsigned channel = 0; channel < 4; ++channel)
-            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xff, Float4);
+            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xff, Floats);
     }
     void store(QRgb *pixels) const
     {
-        Ints4 packed{};
+        Ints packed{};
         for (unsigned channel = 0; channel < 4; ++channel)
-            packed |= __builtin_convertvector(planes[channel] + 0.5f, Ints4) << (8 * channel);
+            packed |= __builtin_convertvector(planes[channel] + 0.5f, Ints) << (8 * channel);
         std::memcpy(pixels, &packed, sizeof packed);
     }
 
     // paint (planes already weighted by the coverage) composited over these pixels.
-    void blend(const std::array<Float4, 4> &paint, Float4 coverage, BlendMode mode)
+    void blend(const std::array<Floats, 4> &paint, const Floats &coverage, BlendMode mode)
     {
         switch (mode) {
         case BlendMode::alpha: {
-            const Float4 keep = 1.0f - paint[pixel_blend::alphaLane] * (1.0f / 255.0f);
+            const Floats keep = 1.0f - paint[pixel_blend::alphaLane] * (1.0f / 255.0f);
             for (std::size_t channel = 0; channel < 4; ++channel)
                 planes[channel] = paint[channel] + planes[channel] * keep;
             break;
         }
         case BlendMode::add:
             for (std::size_t channel = 0; channel < 4; ++channel) {
-                const Float4 sum = paint[channel] + planes[channel];
+                const Floats sum = paint[channel] + planes[channel];
                 planes[channel] = sum > 255.0f ? 255.0f : sum;
             }
             break;
         case BlendMode::replace: {
-            const Float4 keep = 1.0f - coverage;
+            const Floats keep = 1.0f - coverage;
             for (std::size_t channel = 0; channel < 4; ++channel)
                 planes[channel] = paint[channel] + planes[channel] * keep;
             break;
@@ -393,49 +407,50 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
         }
         for (int word = 0; word < m_wordsPerRow; ++word) {
             for (std::uint64_t touched = std::exchange(words[word], 0); touched != 0; touched &= touched - 1) {
-                const int x = (word * bitsPerWord + std::countr_zero(touched)) * groupWidth;
-                Float4 d2;
+                const int x = (word * bitsPerWord + std::countr_zero(touched)) * lanes;
+                Floats d2;
                 std::memcpy(&d2, row + x, sizeof d2);
-                const Float4 untouched = Float4{} + reach2;
+                const Floats untouched = Floats{} + reach2;
                 std::memcpy(row + x, &untouched, sizeof untouched);
                 // Of the pixels left alone, none or some are in the group.
-                const unsigned hidden = hiding ? m_hidden.fourAt(y, x) : 0u;
-                if (!anyLane(d2 < reach2) || hidden == 0xfu)
+                const unsigned hidden = hiding ? m_hidden.groupAt(y, x, lanes) : 0u;
+                if (!anyLane(d2 < reach2) || hidden == (1u << lanes) - 1)
                     continue;
                 // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
-                const Float4 d = squareRoot(d2);
+                Floats d = d2;
+                takeSquareRoot(d);
                 // The last group of a row may stick out of the image.
-                const int count = std::min(groupWidth, m_width - x);
-                std::array<QRgb, groupWidth> spare{};
+                const int count = std::min(lanes, m_width - x);
+                std::array<QRgb, lanes> spare{};
                 QRgb *group = pixels + x;
-                if (count < groupWidth) {
+                if (count < lanes) {
                     std::copy_n(pixels + x, count, spare.begin());
                     group = spare.data();
                 }
-                std::array<QRgb, groupWidth> kept{};
+                std::array<QRgb, lanes> kept{};
                 if (hidden != 0)
-                    std::copy_n(group, groupWidth, kept.begin());
-                FourPixels four(group);
+                    std::copy_n(group, lanes, kept.begin());
+                PixelGroup under(group);
                 for (std::size_t i = 0; i < layerCount; ++i) {
                     const LayerPaint &paint = paints[i];
-                    Float4 coverage = paint.edge - d;
+                    Floats coverage = paint.edge - d;
                     coverage = coverage > 1.0f ? 1.0f : coverage;
                     coverage = coverage < 0.0f ? 0.0f : coverage;
-                    std::array<Float4, 4> source;
+                    std::array<Floats, 4> source;
                     for (std::size_t channel = 0; channel < 4; ++channel) {
-                        Float4 plane = Float4{} + paint.row[channel];
+                        Floats plane = Floats{} + paint.row[channel];
                         if (paint.planes)
                             std::memcpy(&plane, paint.planes + channel * planeStride + std::size_t(x), sizeof plane);
                         source[channel] = plane * coverage;
                     }
-                    four.blend(source, coverage, paint.mode);
+                    under.blend(source, coverage, paint.mode);
                 }
-                four.store(group);
+                under.store(group);
                 // What the opaque fill drawn first painted there stays.
-                for (unsigned lane = 0; hidden != 0 && lane < unsigned(groupWidth); ++lane)
+                for (unsigned lane = 0; hidden != 0 && lane < unsigned(lanes); ++lane)
                     if ((hidden >> lane) & 1u)
                         group[lane] = kept[lane];
-                if (count < groupWidth)
+                if (count < lanes)
                     std::copy_n(spare.begin(), count, pixels + x);
             }
         }
@@ -448,7 +463,8 @@ namespace {
 // column, in whole vectors.
 std::size_t coverageStride(int width)
 {
-    return (std::size_t(width) + 2 + lanes - 1) / lanes * lanes;
+    constexpr int groupWidth = StrokeRasterizer::fillGroupWidth;
+    return (std::size_t(width) + 2 + groupWidth - 1) / groupWidth * groupWidth;
 }
 
 // Coverage above this counts as whole.
@@ -463,7 +479,7 @@ SONOLUME_PIXEL_LOOP void blendWhole(QRgb *pixels, int count, QRgb color, BlendMo
         return;
     }
     int x = 0;
-    for (; x + lanes <= count; x += lanes) {
+    for (; x + int(pixel_blend::lanes) <= count; x += int(pixel_blend::lanes)) {
         pixel_blend::Pixels four;
         std::memcpy(&four, pixels + x, sizeof four);
         four = pixel_blend::blend(color, four, mode);
@@ -526,7 +542,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
     const int firstRow = std::max(int(std::floor(a.y())), 0);
     const int endRow = std::min(int(std::ceil(b.y())), height);
     const std::size_t stride = coverageStride(width);
-    const std::size_t wordsPerRow = touchedWords(stride);
+    const std::size_t wordsPerRow = touchedWords(stride, fillGroupWidth);
     for (int row = firstRow; row < endRow; ++row) {
         const double top = std::max(double(row), a.y());
         const double bottom = std::min(double(row + 1), b.y());
@@ -546,7 +562,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
             const auto right = float(firstColumn + 1.0 - (x0 + x1) / 2);
             steps[firstColumn] += rise * right;
             steps[firstColumn + 1] += rise * (1.0f - right);
-            markGroups(touched, firstColumn, firstColumn + 2);
+            markGroups<fillGroupWidth>(touched, firstColumn, firstColumn + 2);
             continue;
         }
         // Integral from the left of the share of the edge left of x: the
@@ -561,7 +577,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
             return (x - x0) * (x - x0) * halfInverseRun;
         };
         const int lastColumn = int(std::ceil(x1));
-        markGroups(touched, firstColumn, lastColumn + 1);
+        markGroups<fillGroupWidth>(touched, firstColumn, lastColumn + 1);
         // The edge starts right of the first column's left side: nothing of it lies left of there.
         double left = 0.0, previous = 0.0;
         for (int c = firstColumn; c <= lastColumn; ++c) {
@@ -591,7 +607,7 @@ bool StrokeRasterizer::accumulateOutline(QSize size, const ScenePath &path, cons
 
     // Both stay all zero between fills: each row is cleared as it is swept.
     const std::size_t stride = coverageStride(box.width);
-    const std::size_t wordsPerRow = touchedWords(stride);
+    const std::size_t wordsPerRow = touchedWords(stride, fillGroupWidth);
     if (m_coverageSteps.size() < stride * std::size_t(box.height))
         m_coverageSteps.resize(stride * std::size_t(box.height), 0.0f);
     if (m_fillTouched.size() < wordsPerRow * std::size_t(box.height))
@@ -621,7 +637,7 @@ template <typename Run, typename Pixel>
 [[gnu::always_inline]] inline void StrokeRasterizer::sweepCoverage(int row, int width, Run run, Pixel pixel)
 {
     const std::size_t stride = coverageStride(width);
-    const std::size_t wordsPerRow = touchedWords(stride);
+    const std::size_t wordsPerRow = touchedWords(stride, fillGroupWidth);
     float *steps = m_coverageSteps.data() + std::size_t(row) * stride;
     std::uint64_t *touched = m_fillTouched.data() + std::size_t(row) * wordsPerRow;
     const auto runTo = [&](int from, int to, float sum) {
@@ -633,9 +649,9 @@ template <typename Run, typename Pixel>
     int x = 0;
     for (std::size_t word = 0; word < wordsPerRow; ++word) {
         for (std::uint64_t bits = std::exchange(touched[word], 0); bits != 0; bits &= bits - 1) {
-            const int start = (int(word) * bitsPerWord + std::countr_zero(bits)) * groupWidth;
+            const int start = (int(word) * bitsPerWord + std::countr_zero(bits)) * fillGroupWidth;
             runTo(x, start, sum);
-            for (x = start; x < start + groupWidth; ++x) {
+            for (x = start; x < start + fillGroupWidth; ++x) {
                 sum += std::exchange(steps[x], 0.0f);
                 if (x < width)
                     pixel(x, std::min(std::abs(sum), 1.0f));

@@ -117,7 +117,10 @@ public:
     // colour or a shader, whose extent is rect.
     void fillCentres(QImage &target, const QRectF &rect, const StrokeLayer &layer);
 
-    static constexpr int groupWidth = 4; // columns per touched bit: one vector of the distance pass
+    // Columns per touched bit: of a stroke, one vector of its distance
+    // pass; of a fill, a few around each crossing of an edge.
+    static constexpr int strokeGroupWidth = 8;
+    static constexpr int fillGroupWidth = 4;
 
 private:
     void prepare(int width, int height, float reach);
@@ -127,6 +130,7 @@ private:
     void addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void markTouched(int row, int begin, int end);
     // Sets the bits of the groups of columns begin .. end - 1 in a row's words.
+    template <int groupWidth>
     static void markGroups(std::uint64_t *words, int begin, int end);
     void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
