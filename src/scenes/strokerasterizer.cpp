@@ -303,17 +303,17 @@ using Mask = Ints; // a comparison's lanes: all bits set where true
 
 // In place, and vectors passed by reference: a function that takes or
 // returns them by value would be called differently by the copies built
-// with and without AVX.
-void takeSquareRoot(Floats &x)
+// with and without AVX. Inlined, so that the vector stays in registers.
+[[gnu::always_inline]] inline void takeSquareRoot(Floats &x)
 {
 #if defined(__SSE__)
-    // A quarter at a time: the portable vector types have no square root.
-    for (int quarter = 0; quarter < lanes; quarter += 4) {
-        __m128 part;
-        std::memcpy(&part, reinterpret_cast<const float *>(&x) + quarter, sizeof part);
-        part = _mm_sqrt_ps(part);
-        std::memcpy(reinterpret_cast<float *>(&x) + quarter, &part, sizeof part);
-    }
+    // A half at a time, through registers: the portable vector types have
+    // no square root.
+    static_assert(lanes == 8);
+    using Half = float __attribute__((vector_size(16)));
+    const Half low = Half(_mm_sqrt_ps(__m128(__builtin_shufflevector(x, x, 0, 1, 2, 3))));
+    const Half high = Half(_mm_sqrt_ps(__m128(__builtin_shufflevector(x, x, 4, 5, 6, 7))));
+    x = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 #else
     for (int lane = 0; lane < lanes; ++lane)
         x[lane] = std::sqrt(x[lane]);
@@ -327,43 +327,45 @@ bool anyLane(const Mask &mask)
     return std::any_of(words.begin(), words.end(), [](std::uint64_t word) { return word != 0; });
 }
 
-// A group of premultiplied pixels as planes of their channels, 0..255.
-struct PixelGroup {
-    std::array<Floats, 4> planes; // blue, green, red, alpha
+// Premultiplied pixels as planes of their channels, 0..255, as many at
+// once as the float vectors F (and the int vectors I) have lanes.
+template <typename F, typename I>
+struct PixelPlanes {
+    std::array<F, 4> planes; // blue, green, red, alpha
 
-    explicit PixelGroup(const QRgb *pixels)
+    explicit PixelPlanes(const QRgb *pixels)
     {
-        Ints packed;
+        I packed;
         std::memcpy(&packed, pixels, sizeof packed);
         for (unsigned channel = 0; channel < 4; ++channel)
-            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xff, Floats);
+            planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xff, F);
     }
     void store(QRgb *pixels) const
     {
-        Ints packed{};
+        I packed{};
         for (unsigned channel = 0; channel < 4; ++channel)
-            packed |= __builtin_convertvector(planes[channel] + 0.5f, Ints) << (8 * channel);
+            packed |= __builtin_convertvector(planes[channel] + 0.5f, I) << (8 * channel);
         std::memcpy(pixels, &packed, sizeof packed);
     }
 
     // paint (planes already weighted by the coverage) composited over these pixels.
-    void blend(const std::array<Floats, 4> &paint, const Floats &coverage, BlendMode mode)
+    void blend(const std::array<F, 4> &paint, const F &coverage, BlendMode mode)
     {
         switch (mode) {
         case BlendMode::alpha: {
-            const Floats keep = 1.0f - paint[pixel_blend::alphaLane] * (1.0f / 255.0f);
+            const F keep = 1.0f - paint[pixel_blend::alphaLane] * (1.0f / 255.0f);
             for (std::size_t channel = 0; channel < 4; ++channel)
                 planes[channel] = paint[channel] + planes[channel] * keep;
             break;
         }
         case BlendMode::add:
             for (std::size_t channel = 0; channel < 4; ++channel) {
-                const Floats sum = paint[channel] + planes[channel];
+                const F sum = paint[channel] + planes[channel];
                 planes[channel] = sum > 255.0f ? 255.0f : sum;
             }
             break;
         case BlendMode::replace: {
-            const Floats keep = 1.0f - coverage;
+            const F keep = 1.0f - coverage;
             for (std::size_t channel = 0; channel < 4; ++channel)
                 planes[channel] = paint[channel] + planes[channel] * keep;
             break;
@@ -371,6 +373,13 @@ struct PixelGroup {
         }
     }
 };
+
+// A stroke's group of columns.
+using PixelGroup = PixelPlanes<Floats, Ints>;
+// A fill's group of columns.
+using Float4 = float __attribute__((vector_size(4 * StrokeRasterizer::fillGroupWidth)));
+using Ints4 = int __attribute__((vector_size(4 * StrokeRasterizer::fillGroupWidth)));
+using PixelQuad = PixelPlanes<Float4, Ints4>;
 
 } // namespace
 
@@ -629,12 +638,13 @@ bool StrokeRasterizer::accumulateOutline(QSize size, const ScenePath &path, cons
 // The coverage of a row of the box is the running sum of its steps, which
 // are 0 away from the groups of columns that edges touched: run(from, to,
 // covered) gets the columns between those groups, where the coverage holds,
-// and pixel(x, covered) each column of the groups. Winding either way
+// and group(start, covered) each group, with the coverage of its columns
+// (those past the width too). Winding either way
 // covers, overlapping outlines cover once. Leaves the row's steps and bits
 // cleared for the next fill. Inlined, so that fillCoverage()'s copy for
 // wider vectors blends with them.
-template <typename Run, typename Pixel>
-[[gnu::always_inline]] inline void StrokeRasterizer::sweepCoverage(int row, int width, Run run, Pixel pixel)
+template <typename Run, typename Group>
+[[gnu::always_inline]] inline void StrokeRasterizer::sweepCoverage(int row, int width, Run run, Group group)
 {
     const std::size_t stride = coverageStride(width);
     const std::size_t wordsPerRow = touchedWords(stride, fillGroupWidth);
@@ -651,11 +661,17 @@ template <typename Run, typename Pixel>
         for (std::uint64_t bits = std::exchange(touched[word], 0); bits != 0; bits &= bits - 1) {
             const int start = (int(word) * bitsPerWord + std::countr_zero(bits)) * fillGroupWidth;
             runTo(x, start, sum);
-            for (x = start; x < start + fillGroupWidth; ++x) {
-                sum += std::exchange(steps[x], 0.0f);
-                if (x < width)
-                    pixel(x, std::min(std::abs(sum), 1.0f));
-            }
+            // The running sum through the group: each lane adds the steps of those before it.
+            Float4 covered;
+            std::memcpy(&covered, steps + start, sizeof covered);
+            std::memset(steps + start, 0, sizeof covered);
+            covered += __builtin_shufflevector(covered, Float4{}, 4, 0, 1, 2);
+            covered += __builtin_shufflevector(covered, Float4{}, 4, 4, 0, 1);
+            covered += sum;
+            sum = covered[fillGroupWidth - 1];
+            covered = covered < 0.0f ? -covered : covered;
+            group(start, covered > 1.0f ? Float4{} + 1.0f : covered);
+            x = start + fillGroupWidth;
         }
     }
     runTo(x, width, sum);
@@ -762,6 +778,29 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                 pixels[x] = background;
             }
         };
+        // The columns of a group at once, each by its own coverage.
+        const auto blendGroup = [&](int start, int count, const Float4 &covered, unsigned kept) {
+            const Float4 coverage = covered < 1.0f / 512.0f ? Float4{} : covered;
+            std::array<QRgb, fillGroupWidth> below{};
+            if (overBackground)
+                below.fill(background);
+            else
+                std::copy_n(pixels + start, count, below.begin());
+            PixelQuad quad(below.data());
+            std::array<Float4, 4> source;
+            for (std::size_t channel = 0; channel < 4; ++channel) {
+                source[channel] = Float4{} + rowPaint[channel];
+                for (int lane = 0; alongRow && lane < count; ++lane)
+                    source[channel][lane] = m_columnPaints[std::size_t(start + lane)][channel];
+                source[channel] *= coverage;
+            }
+            quad.blend(source, coverage, layer.blendMode);
+            std::array<QRgb, fillGroupWidth> blended;
+            quad.store(blended.data());
+            for (int lane = 0; lane < count; ++lane)
+                if (!((kept >> lane) & 1u))
+                    pixels[start + lane] = blended[std::size_t(lane)];
+        };
         const auto blendRun = [&](int from, int to, float covered) {
             if (overBackground && covered < 1.0f / 512.0f) {
                 std::fill(pixels + from, pixels + to, background);
@@ -787,9 +826,21 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                 m_hidden.forEachShownRun(row, left + from, left + to,
                                          [&](int shownFrom, int shownTo) { blendRun(shownFrom - left, shownTo - left, covered); });
             },
-            [&](int x, float covered) {
-                if (!hiding || !m_hidden.hides(row, left + x))
-                    blendCovered(x, covered);
+            [&](int start, const Float4 &covered) {
+                const int count = std::min(fillGroupWidth, width - start);
+                // The columns left alone: past the box, or hidden by an opaque fill drawn first.
+                unsigned kept = (0xfu << count) & 0xfu;
+                for (int lane = 0; hiding && lane < count; ++lane)
+                    kept |= unsigned(m_hidden.hides(row, left + start + lane)) << lane;
+                if (kept == 0xfu)
+                    return;
+                // The opaque fill drawn first keeps account of each pixel it covers.
+                if (opaqueFirst) {
+                    for (int lane = 0; lane < count; ++lane)
+                        blendCovered(start + lane, covered[lane]);
+                    return;
+                }
+                blendGroup(start, count, covered, kept);
             });
     }
 }

@@ -145,8 +145,8 @@ private:
     // Adds the edges of path's closed subpaths to the coverage steps of its
     // box; false (nothing added) where the box is empty.
     bool accumulateOutline(QSize size, const ScenePath &path, const DeviceMapping &mapping, FillBox &box);
-    template <typename Run, typename Pixel>
-    void sweepCoverage(int row, int width, Run run, Pixel pixel);
+    template <typename Run, typename Group>
+    void sweepCoverage(int row, int width, Run run, Group group);
     enum class FillPass {
         normal,
         opaqueFirst,    // see fillOpaqueFirst()
