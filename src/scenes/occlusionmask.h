@@ -38,9 +38,10 @@ public:
     bool hidesAll(int row, int begin, int end) const { return next(row, begin, end, false) == end; }
 
     // Calls paint(from, to) for each run of columns in begin .. end - 1 of
-    // the row that is not hidden, left to right.
+    // the row that is not hidden, left to right. Inlined, so that a pixel
+    // loop built for wider vectors paints with its own copy.
     template <typename Paint>
-    void forEachShownRun(int row, int begin, int end, Paint paint) const
+    [[gnu::always_inline]] void forEachShownRun(int row, int begin, int end, Paint paint) const
     {
         for (int from = begin; from < end;) {
             const int to = next(row, from, end, true);

@@ -337,6 +337,12 @@ struct PixelPlanes {
     {
         I packed;
         std::memcpy(&packed, pixels, sizeof packed);
+        unpack(packed);
+    }
+    // Every one the same pixel.
+    explicit PixelPlanes(QRgb pixel) { unpack(I{} + int(pixel)); }
+    void unpack(const I &packed)
+    {
         for (unsigned channel = 0; channel < 4; ++channel)
             planes[channel] = __builtin_convertvector((packed >> (8 * channel)) & 0xff, F);
     }
@@ -635,6 +641,10 @@ bool StrokeRasterizer::accumulateOutline(QSize size, const ScenePath &path, cons
     return true;
 }
 
+// The steps of the coverage fill's loops are inlined into it: called, they would
+// run the plain copy of the code whatever the processor.
+#define PIXEL_STEP __attribute__((always_inline))
+
 // The coverage of a row of the box is the running sum of its steps, which
 // are 0 away from the groups of columns that edges touched: run(from, to,
 // covered) gets the columns between those groups, where the coverage holds,
@@ -650,7 +660,7 @@ template <typename Run, typename Group>
     const std::size_t wordsPerRow = touchedWords(stride, fillGroupWidth);
     float *steps = m_coverageSteps.data() + std::size_t(row) * stride;
     std::uint64_t *touched = m_fillTouched.data() + std::size_t(row) * wordsPerRow;
-    const auto runTo = [&](int from, int to, float sum) {
+    const auto runTo = [&](int from, int to, float sum) PIXEL_STEP {
         to = std::min(to, width);
         if (from < to)
             run(from, to, std::min(std::abs(sum), 1.0f));
@@ -762,7 +772,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
         auto *pixels = reinterpret_cast<QRgb *>(bits + row * bytesPerLine) + left;
         const Channels rowPaint = paintAt(layer, box.extent, 0.5, row + 0.5);
         const QRgb rowColor = pixel_blend::pixelOf(rowPaint);
-        const auto blendCovered = [&](int x, float covered) {
+        const auto blendCovered = [&](int x, float covered) PIXEL_STEP {
             const QRgb below = overBackground ? background : pixels[x];
             if (covered > whole) {
                 pixels[x] = pixel_blend::blend(alongRow ? m_columnColors[std::size_t(x)] : rowColor, below, layer.blendMode);
@@ -779,14 +789,15 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
             }
         };
         // The columns of a group at once, each by its own coverage.
-        const auto blendGroup = [&](int start, int count, const Float4 &covered, unsigned kept) {
+        const auto blendGroup = [&](int start, int count, const Float4 &covered, unsigned kept) PIXEL_STEP {
             const Float4 coverage = covered < 1.0f / 512.0f ? Float4{} : covered;
-            std::array<QRgb, fillGroupWidth> below{};
-            if (overBackground)
-                below.fill(background);
-            else
-                std::copy_n(pixels + start, count, below.begin());
-            PixelQuad quad(below.data());
+            // Straight from the row unless the group sticks out of the box:
+            // a vector read of what was just written a pixel at a time stalls.
+            const bool inBox = count == fillGroupWidth;
+            std::array<QRgb, fillGroupWidth> partial{};
+            if (!overBackground && !inBox)
+                std::copy_n(pixels + start, count, partial.begin());
+            PixelQuad quad = overBackground ? PixelQuad(background) : PixelQuad(inBox ? pixels + start : partial.data());
             std::array<Float4, 4> source;
             for (std::size_t channel = 0; channel < 4; ++channel) {
                 source[channel] = Float4{} + rowPaint[channel];
@@ -795,13 +806,15 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                 source[channel] *= coverage;
             }
             quad.blend(source, coverage, layer.blendMode);
+            if (inBox && kept == 0)
+                return quad.store(pixels + start);
             std::array<QRgb, fillGroupWidth> blended;
             quad.store(blended.data());
             for (int lane = 0; lane < count; ++lane)
                 if (!((kept >> lane) & 1u))
                     pixels[start + lane] = blended[std::size_t(lane)];
         };
-        const auto blendRun = [&](int from, int to, float covered) {
+        const auto blendRun = [&](int from, int to, float covered) PIXEL_STEP {
             if (overBackground && covered < 1.0f / 512.0f) {
                 std::fill(pixels + from, pixels + to, background);
             } else if (covered > whole && !alongRow) {
@@ -818,7 +831,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
         };
         sweepCoverage(
             y, width,
-            [&](int from, int to, float covered) {
+            [&](int from, int to, float covered) PIXEL_STEP {
                 if (covered < 1.0f / 512.0f && !overBackground)
                     return;
                 if (!hiding)
@@ -826,7 +839,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                 m_hidden.forEachShownRun(row, left + from, left + to,
                                          [&](int shownFrom, int shownTo) { blendRun(shownFrom - left, shownTo - left, covered); });
             },
-            [&](int start, const Float4 &covered) {
+            [&](int start, const Float4 &covered) PIXEL_STEP {
                 const int count = std::min(fillGroupWidth, width - start);
                 // The columns left alone: past the box, or hidden by an opaque fill drawn first.
                 unsigned kept = (0xfu << count) & 0xfu;
