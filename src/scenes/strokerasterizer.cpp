@@ -115,6 +115,28 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
     composite(target, mapping.mapRect(bounds), layers);
 }
 
+void StrokeRasterizer::markTouched(int row, int begin, int end)
+{
+    markGroups<strokeGroupWidth>(m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow), begin, end);
+}
+
+template <int groupWidth>
+void StrokeRasterizer::markGroups(std::uint64_t *words, int begin, int end)
+{
+    const int first = begin / groupWidth, last = (end - 1) / groupWidth;
+    if (first / bitsPerWord == last / bitsPerWord) {
+        const int from = first % bitsPerWord;
+        words[first / bitsPerWord] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (last - first))) << from;
+        return;
+    }
+    for (int word = first / bitsPerWord; word <= last / bitsPerWord; ++word) {
+        const int from = std::max(first - word * bitsPerWord, 0);
+        const int to = std::min(last - word * bitsPerWord, bitsPerWord - 1);
+        // Bits from..to, built so that no shift reaches 64.
+        words[word] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (to - from))) << from;
+    }
+}
+
 // Most segments join others at both ends: only the first and last of an
 // open path with square ends need the test for what lies beyond them.
 // Its own copies per processor, rather than inlined into copies of its
@@ -194,28 +216,6 @@ void StrokeRasterizer::addSegment(QPointF a, QPointF b)
 void StrokeRasterizer::addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
 {
     addSegmentDistances<true>(a, b, buttStart, buttEnd);
-}
-
-void StrokeRasterizer::markTouched(int row, int begin, int end)
-{
-    markGroups<strokeGroupWidth>(m_touched.data() + std::size_t(row) * std::size_t(m_wordsPerRow), begin, end);
-}
-
-template <int groupWidth>
-void StrokeRasterizer::markGroups(std::uint64_t *words, int begin, int end)
-{
-    const int first = begin / groupWidth, last = (end - 1) / groupWidth;
-    if (first / bitsPerWord == last / bitsPerWord) {
-        const int from = first % bitsPerWord;
-        words[first / bitsPerWord] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (last - first))) << from;
-        return;
-    }
-    for (int word = first / bitsPerWord; word <= last / bitsPerWord; ++word) {
-        const int from = std::max(first - word * bitsPerWord, 0);
-        const int to = std::min(last - word * bitsPerWord, bitsPerWord - 1);
-        // Bits from..to, built so that no shift reaches 64.
-        words[word] |= (~std::uint64_t(0) >> (bitsPerWord - 1 - (to - from))) << from;
-    }
 }
 
 SONOLUME_PIXEL_LOOP void StrokeRasterizer::dot(QImage &target, QPointF centre, double radius, QRgb color, double alpha, BlendMode blendMode)

@@ -128,10 +128,12 @@ private:
     void addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     template <bool squareEnds>
     void addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd);
-    void markTouched(int row, int begin, int end);
+    // Inlined, as the marking of the groups is, into the distance pass's
+    // copy for wider vectors.
+    [[gnu::always_inline]] inline void markTouched(int row, int begin, int end);
     // Sets the bits of the groups of columns begin .. end - 1 in a row's words.
     template <int groupWidth>
-    static void markGroups(std::uint64_t *words, int begin, int end);
+    [[gnu::always_inline]] static inline void markGroups(std::uint64_t *words, int begin, int end);
     void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
     void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
     // The pixels a fill's outline touches, within the target, and the extent of its paint.
