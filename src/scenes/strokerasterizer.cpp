@@ -595,13 +595,29 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::accumulateEdgeInBox(QPointF a, QPoint
         markGroups<fillGroupWidth>(touched, firstColumn, lastColumn + 1);
         // The edge starts right of the first column's left side: nothing of it lies left of there.
         double left = 0.0, previous = 0.0;
-        for (int c = firstColumn; c <= lastColumn; ++c) {
+        const auto step = [&](int c) {
             const double right = leftOf(c + 1.0);
             const double share = right - left;
             steps[c] += rise * float(share - previous);
             previous = share;
             left = right;
+        };
+        // Where a column and both its neighbours lie within the edge's
+        // run, the share grows by 1 / run from one to the next: the same
+        // step for all of them, along a long shallow edge most of its columns.
+        const int interiorFrom = int(std::ceil(x0)) + 1, interiorTo = int(std::floor(x1)) - 1;
+        int c = firstColumn;
+        for (; c <= lastColumn && c < interiorFrom; ++c)
+            step(c);
+        if (c <= interiorTo) {
+            const float interiorStep = rise * float(1.0 / run);
+            for (; c <= interiorTo; ++c)
+                steps[c] += interiorStep;
+            left = leftOf(c);
+            previous = left - leftOf(c - 1.0);
         }
+        for (; c <= lastColumn; ++c)
+            step(c);
     }
 }
 
