@@ -89,7 +89,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
     }
 
     const std::size_t opaqueFirst = opaqueOutlineToFillFirst();
-    const std::size_t filledAhead = paintBeneathNodes(scene, target, opaqueFirst);
+    const std::size_t filledOverBackground = paintBeneathNodes(scene, target, opaqueFirst);
 
     for (std::size_t i = 0; i < m_order.size();) {
         const Node &node = *m_order[i];
@@ -102,10 +102,10 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             drawSprite(target, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
-            if (i != filledAhead)
-                fillShape(target, static_cast<const ShapeNode &>(node));
-            else if (opaqueFirst > 0)
+            if (opaqueFirst > 0 && i == opaqueFirst)
                 m_rasterizer.finishOpaqueFill(target);
+            else if (i != filledOverBackground)
+                fillShape(target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }
     }
@@ -119,28 +119,31 @@ std::size_t SceneRenderer::paintBeneathNodes(const Scene &scene, QImage &target,
         return replacesEveryPixel(*node, target.size());
     });
     const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
-    if (opaqueFirst == 0) {
-        const auto first = std::find_if(m_order.begin(), m_order.end(), [](const Node *node) { return node->alpha > 0; });
-        if (backgroundShows && opaqueBackground && first != m_order.end() && isFilledAlongPath(**first)) {
-            const auto &shape = static_cast<const ShapeNode &>(**first);
-            m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
-                                            scene.backgroundColor.rgba());
-            return std::size_t(first - m_order.begin());
-        }
-        if (backgroundShows)
-            target.fill(scene.backgroundColor);
-        return m_order.size();
-    }
     // An opaque background is painted only where the opaque outline does not
     // cover it whole; a translucent one beneath, as the image itself
     // premultiplies it.
     if (backgroundShows && !opaqueBackground)
         target.fill(scene.backgroundColor);
-    const auto &shape = static_cast<const ShapeNode &>(*m_order[opaqueFirst]);
-    m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
-    if (backgroundShows && opaqueBackground)
+    if (opaqueFirst > 0) {
+        const auto &shape = static_cast<const ShapeNode &>(*m_order[opaqueFirst]);
+        m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
+    }
+    if (!backgroundShows || !opaqueBackground)
+        return m_order.size();
+    // The first shape's fill paints the background around itself.
+    const auto first = std::find_if(m_order.begin(), m_order.end(), [](const Node *node) { return node->alpha > 0; });
+    const auto index = std::size_t(first - m_order.begin());
+    if (first != m_order.end() && (opaqueFirst == 0 || index != opaqueFirst) && isFilledAlongPath(**first)) {
+        const auto &shape = static_cast<const ShapeNode &>(**first);
+        m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
+                                        scene.backgroundColor.rgba());
+        return index;
+    }
+    if (opaqueFirst > 0)
         m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
-    return opaqueFirst;
+    else
+        target.fill(scene.backgroundColor);
+    return m_order.size();
 }
 
 std::size_t SceneRenderer::opaqueOutlineToFillFirst() const

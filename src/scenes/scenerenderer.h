@@ -28,10 +28,11 @@ public:
 
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
-    // The background, and the fill of the opaque outline at opaqueFirst
-    // (none for 0) ahead of the shapes beneath it, or else that of the first
-    // shape in the same pass as an opaque background. Returns the place in
-    // the order of the shape whose fill it painted; the order's size for none.
+    // The background, the fill of the opaque outline at opaqueFirst (none
+    // for 0) ahead of the shapes beneath it, and that of the first shape in
+    // the same pass as an opaque background. Returns the place in the order
+    // of the shape whose fill it painted with the background; the order's
+    // size for none.
     std::size_t paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst);
     // The place in the order of the opaque outline to fill ahead of the
     // shapes beneath it (see StrokeRasterizer::fillOpaqueFirst); 0 for none.

@@ -760,7 +760,11 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
             return;
         for (int row = fromRow; row < toRow; ++row) {
             auto *pixels = reinterpret_cast<QRgb *>(bits + row * bytesPerLine);
-            std::fill(pixels + fromColumn, pixels + toColumn, background);
+            const auto paint = [&](int from, int to) PIXEL_STEP { std::fill(pixels + from, pixels + to, background); };
+            if (m_hiding)
+                m_hidden.forEachShownRun(row, fromColumn, toColumn, paint);
+            else
+                paint(fromColumn, toColumn);
         }
     };
     FillBox box;

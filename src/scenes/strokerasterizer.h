@@ -89,7 +89,8 @@ public:
 
     // The same fill as the first thing drawn over an opaque background
     // colour (premultiplied), which it paints itself: every pixel of target
-    // is written once, and none is read.
+    // is written once, and none is read. After fillOpaqueFirst(), the
+    // first thing drawn beneath that fill, it leaves alone what that keeps.
     void fillOverBackground(QImage &target, const ScenePath &path, const DeviceMapping &mapping,
                             const StrokeLayer &layer, QRgb background);
 

@@ -360,6 +360,7 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         QColor background = Qt::black;
         bool rectBeneath = false; // a shape drawn by a pass of its own
         bool backAlongRow = false; // the back hill's paint changes along each row
+        double backPeak = 28;      // the front hill's is 16
     };
     const Case cases[] = {
         {"opaque colour", nullptr, QColor(200, 30, 60), 1.0, BlendMode::alpha},
@@ -373,6 +374,7 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
         {"a rectangle beneath", &opaque, {}, 1.0, BlendMode::alpha, Qt::black, true},
         {"the back painted along the row", nullptr, QColor(200, 30, 60, 254), 1.0, BlendMode::alpha, Qt::black, false, true},
         {"the back painted along the row, behind opaque", &opaque, {}, 1.0, BlendMode::alpha, Qt::black, false, true},
+        {"the back lower than the opaque front", &opaque, {}, 1.0, BlendMode::alpha, Qt::black, false, false, 8},
     };
     for (const Case &c : cases) {
         Canvas scene(size);
@@ -384,7 +386,7 @@ TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
             rect->strokeColor = Qt::transparent;
         }
         // Behind: a tall translucent hill with its outline, and a line across.
-        ShapeNode *back = addLine(scene, hill(size, 28, 0.0), 1.6, LineCap::butt);
+        ShapeNode *back = addLine(scene, hill(size, c.backPeak, 0.0), 1.6, LineCap::butt);
         back->fillColor = QColor(40, 200, 90);
         back->alpha = 0.4;
         if (c.backAlongRow)
