@@ -47,10 +47,7 @@ void analysis(benchmark::State &state)
     const double cpuStart = threadCpuSeconds();
     for (auto _ : state) {
         analyzer.feedRingBuffer(signal.data() + offset, RealtimeAnalyzer::hopSize, float(sampleRate));
-        // All receivers, as the event loop does: only that form also clears
-        // delivered events out of the queue; asking for one receiver leaves
-        // them behind, and every later call scans the whole history.
-        QCoreApplication::sendPostedEvents();
+        analyzer.deliverAnalyses();
         offset = (offset + RealtimeAnalyzer::hopSize) % (signal.size() - RealtimeAnalyzer::hopSize);
     }
     // A plain number: a rate counter would print with a unit suffix.

@@ -17,8 +17,6 @@
 #include "audio/bandlimits.h"
 #include "audio/realtimeanalyzer.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -101,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fed += length;
 
         // Deliver this feed's results now, before the band count changes, and
-        // so that queued results never pile up over a long run.
+        // so that waiting results never pile up over a long run.
         expectedBands = std::size_t(std::clamp(bandCount, 0, maxBandCount));
         spectra = waveforms = 0;
-        QCoreApplication::sendPostedEvents();
+        analyzer.deliverAnalyses();
         const int analyses = (hopPosition + int(length)) / RealtimeAnalyzer::hopSize;
         hopPosition = (hopPosition + int(length)) % RealtimeAnalyzer::hopSize;
         fuzzRequire(spectra == analyses && waveforms == analyses, "one spectrum and one waveform per 512 samples");
