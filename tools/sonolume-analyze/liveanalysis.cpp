@@ -89,6 +89,12 @@ int analyzeLive(const Options &options)
             QCoreApplication::exit(exitCaptureFailed);
         }
     });
+    // Each line goes out within a few milliseconds of its analysis, stamped
+    // with its own time: nothing here draws frames to take them.
+    QTimer taker;
+    taker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&taker, &QTimer::timeout, &analyzer, &RealtimeAnalyzer::deliverAnalyses);
+    taker.start(std::chrono::milliseconds(5));
     analyzer.start(*options.live);
     const int status = QCoreApplication::exec();
     std::fflush(stdout);
