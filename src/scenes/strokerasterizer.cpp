@@ -727,11 +727,20 @@ void StrokeRasterizer::fillOpaqueFirst(QImage &target, const ScenePath &path, co
 
 void StrokeRasterizer::fillUnhidden(QImage &target, QRgb color)
 {
+    fillShown(target, color, target.rect());
+}
+
+void StrokeRasterizer::fillShown(QImage &target, QRgb color, const QRect &pixels)
+{
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
-    for (int y = 0; y < target.height(); ++y) {
-        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        m_hidden.forEachShownRun(y, 0, target.width(), [&](int from, int to) { std::fill(pixels + from, pixels + to, color); });
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        const auto paint = [&](int from, int to) { std::fill(row + from, row + to, color); };
+        if (m_hiding)
+            m_hidden.forEachShownRun(y, pixels.left(), pixels.right() + 1, paint);
+        else
+            paint(pixels.left(), pixels.right() + 1);
     }
 }
 
@@ -756,16 +765,8 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     const auto paintBackground = [&](int fromRow, int toRow, int fromColumn, int toColumn) {
-        if (!overBackground)
-            return;
-        for (int row = fromRow; row < toRow; ++row) {
-            auto *pixels = reinterpret_cast<QRgb *>(bits + row * bytesPerLine);
-            const auto paint = [&](int from, int to) PIXEL_STEP { std::fill(pixels + from, pixels + to, background); };
-            if (m_hiding)
-                m_hidden.forEachShownRun(row, fromColumn, toColumn, paint);
-            else
-                paint(fromColumn, toColumn);
-        }
+        if (overBackground)
+            fillShown(target, background, QRect(QPoint(fromColumn, fromRow), QPoint(toColumn - 1, toRow - 1)));
     };
     FillBox box;
     if (target.isNull() || !accumulateOutline(target.size(), path, mapping, box)) {
@@ -804,8 +805,6 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                     m_deferred.push_back({row, left + x, covered, paint});
                 else
                     pixels[x] = blendPart(paint, covered, below, layer.blendMode);
-            } else if (overBackground) {
-                pixels[x] = background;
             }
         };
         // The columns of a group at once, each by its own coverage.

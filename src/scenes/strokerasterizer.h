@@ -157,6 +157,9 @@ private:
     };
     void fillCoverage(QImage &target, const ScenePath &path, const DeviceMapping &mapping, const StrokeLayer &layer,
                       FillPass pass, QRgb background = 0);
+    // Sets the pixels of the rectangle to color, but for those left alone
+    // while an opaque fill drawn first is kept.
+    void fillShown(QImage &target, QRgb color, const QRect &pixels);
     void accumulateEdge(QPointF a, QPointF b, int width, int height);
     void accumulateEdgeInBox(QPointF a, QPointF b, int width, int height);
 
