@@ -24,9 +24,11 @@ void CrossThreadCall::post(QObject *receiver, std::function<void()> call)
 
 bool CrossThreadCall::deliver(QEvent *event)
 {
+    // Before anything of the event is read, its type too: the capture
+    // thread made it, and Qt's queue hands it over unseen by the sanitizer.
+    sanitizer_order::acquire(event);
     if (event->type() != eventType())
         return false;
-    sanitizer_order::acquire(event);
     static_cast<CrossThreadCall *>(event)->m_call();
     return true;
 }

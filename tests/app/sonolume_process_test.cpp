@@ -42,7 +42,8 @@ TEST(LiveSonolumeProcessTest, RunsUntilTerminatedAndEndsCleanly)
         process.setProcessEnvironment(headlessEnvironment(home));
         process.start(program, {QStringLiteral("--frobnicate")});
         ASSERT_TRUE(process.waitForStarted());
-        EXPECT_FALSE(process.waitForFinished(1500)) << "still running";
+        // Ended by itself, it has no process id, and 0 would signal this whole process group.
+        ASSERT_FALSE(process.waitForFinished(1500)) << "ended by itself: " << process.readAllStandardError().toStdString();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -72,7 +72,10 @@ TEST_P(LiveAnalyzeToolSignal, EndsCleanlyWithStatusZero)
 {
     QProcess analyze;
     analyze.start(tool, {QStringLiteral("--live"), QStringLiteral("system")});
-    ASSERT_TRUE(analyze.waitForReadyRead(runMs)) << "no line from live capture";
+    ASSERT_TRUE(analyze.waitForReadyRead(runMs)) << "no line from live capture: "
+                                                 << analyze.readAllStandardError().toStdString();
+    // A process id of 0 would signal this whole process group.
+    ASSERT_GT(analyze.processId(), 0) << "the tool ended by itself: " << analyze.readAllStandardError().toStdString();
     ASSERT_EQ(::kill(pid_t(analyze.processId()), GetParam()), 0);
     ASSERT_TRUE(analyze.waitForFinished(runMs));
     EXPECT_EQ(analyze.exitStatus(), QProcess::NormalExit);
