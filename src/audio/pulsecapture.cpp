@@ -1,5 +1,6 @@
 #include "audio/pulsecapture.h"
 
+#include "audio/frameschedule.h"
 #include "audio/pulsemainloop.h"
 
 #include <pulse/context.h>
@@ -33,8 +34,9 @@ CaptureDevice CaptureDevice::microphone()
     return {"@DEFAULT_SOURCE@", "Microphone", 0, 0, microphoneFragmentFrames};
 }
 
-PulseCapture::PulseCapture(PulseMainLoop &loop, const CaptureDevice &device, Feed feed, Notify notify)
-    : m_loop(loop), m_device(device), m_feed(std::move(feed)), m_notify(std::move(notify))
+PulseCapture::PulseCapture(PulseMainLoop &loop, const CaptureDevice &device, const FrameSchedule &frames, Feed feed,
+                           Notify notify)
+    : m_loop(loop), m_device(device), m_frames(frames), m_feed(std::move(feed)), m_notify(std::move(notify))
 {
     if (!m_loop.isValid()) {
         finish(QStringLiteral("the PulseAudio thread could not be started"));
@@ -187,8 +189,8 @@ void PulseCapture::holdUntilWanted(int frames)
     // mostly find the last one missing and wait once more.
     constexpr auto deliverySlack = std::chrono::microseconds(2500);
     if (frames > 0 && m_sampleRate > 0.0f)
-        m_loop.holdUntil(PulseMainLoop::Clock::now() + deliverySlack +
-                         std::chrono::microseconds(std::int64_t(frames * 1e6 / m_sampleRate)));
+        m_loop.holdUntil(m_frames.wakeFor(PulseMainLoop::Clock::now() + deliverySlack +
+                                          std::chrono::microseconds(std::int64_t(frames * 1e6 / m_sampleRate))));
 }
 
 void PulseCapture::failWithServerError()

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class FrameSchedule;
 class PulseMainLoop;
 struct pa_context;
 struct pa_stream;
@@ -32,7 +33,8 @@ struct CaptureDevice {
 // the first channel of every fragment goes to the feed with the stream's rate.
 // The feed answers how many more frames it needs before it can do anything
 // with them; the stream lets the thread sleep until they have been played,
-// rather than wake for every packet the server sends on the way.
+// rather than wake for every packet the server sends on the way, and while
+// frames take the results, until just before the frame that takes them.
 // Construction starts connecting and returns at once; the outcome arrives as
 // one Event through notify. Both callbacks run on the PulseAudio thread.
 class PulseCapture {
@@ -45,7 +47,9 @@ public:
     using Feed = std::function<int(const float *samples, int count, float sampleRate)>;
     using Notify = std::function<void(Event event, const QString &error)>;
 
-    PulseCapture(PulseMainLoop &loop, const CaptureDevice &device, Feed feed, Notify notify);
+    // frames outlives the stream.
+    PulseCapture(PulseMainLoop &loop, const CaptureDevice &device, const FrameSchedule &frames, Feed feed,
+                 Notify notify);
     // Closes the stream; once it returns, neither callback runs again.
     ~PulseCapture();
     PulseCapture(const PulseCapture &) = delete;
@@ -68,6 +72,7 @@ private:
 
     PulseMainLoop &m_loop;
     CaptureDevice m_device;
+    const FrameSchedule &m_frames;
     Feed m_feed;
     Notify m_notify;
     pa_context *m_context = nullptr;

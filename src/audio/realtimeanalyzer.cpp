@@ -104,6 +104,12 @@ void RealtimeAnalyzer::deliverAnalyses()
     });
 }
 
+void RealtimeAnalyzer::deliverAnalysesToFrame()
+{
+    m_frames.taken(FrameSchedule::Clock::now());
+    deliverAnalyses();
+}
+
 const float *RealtimeAnalyzer::ringBlock(int block) const
 {
     return m_ringBuffer.data() + ((m_ringHead + block * hopSize) & (fftSize - 1));
@@ -179,7 +185,7 @@ void RealtimeAnalyzer::startCapture(AudioSource source)
         CrossThreadCall::post(this, [this, id, event, error] { onCaptureEvent(id, event, error); });
     };
     m_startingSource = source;
-    m_starting = {std::make_unique<PulseCapture>(*m_mainLoop, device, std::move(feed), std::move(notify)), id};
+    m_starting = {std::make_unique<PulseCapture>(*m_mainLoop, device, m_frames, std::move(feed), std::move(notify)), id};
 }
 
 void RealtimeAnalyzer::onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error)

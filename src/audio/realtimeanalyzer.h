@@ -2,6 +2,7 @@
 
 #include "audio/analysismailbox.h"
 #include "audio/bandlayout.h"
+#include "audio/frameschedule.h"
 #include "audio/packedrealfft.h"
 #include "audio/pulsecapture.h"
 #include "settings/audiosource.h"
@@ -76,6 +77,9 @@ public:
     // the capture thread arrive a few at a time, in a later turn of the event
     // loop, and a stop or a capture event delivers those before it.
     void deliverAnalyses();
+    // The same, called by a frame drawn at a steady rate just before it
+    // draws: the capture thread then wakes once per frame, just before it.
+    void deliverAnalysesToFrame();
 
     // Band values from a decibel spectrum: the maximum over each band's bins,
     // mapped from -80..0 dB to 0..1, scaled by sens and clamped to 0..1.
@@ -116,8 +120,9 @@ private:
     std::array<float, binCount> m_powers{};
     BandLayout m_layout; // recomputed only when the rate or the band count changes
 
-    // Outlives the capture thread, which puts into it.
+    // Both outlive the capture thread, which puts into one and reads the other.
     AnalysisMailbox m_analyses;
+    FrameSchedule m_frames;
     // Made at the first start, so that analysing files never starts a thread.
     std::unique_ptr<PulseMainLoop> m_mainLoop;
     Capture m_starting;         // waiting for the server

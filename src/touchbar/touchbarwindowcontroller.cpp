@@ -75,7 +75,7 @@ std::unique_ptr<CustomTouchBarItem> TouchBarWindowController::makeItemForIdentif
     auto item = std::make_unique<CustomTouchBarItem>(identifier);
     auto view = std::make_unique<SceneView>(QSize(width, viewHeight));
     // The analyses made since the last frame reach the scene before the next.
-    connect(&view->frameClock(), &FrameClock::frameDue, &m_analyzer, &RealtimeAnalyzer::deliverAnalyses);
+    connect(&view->frameClock(), &FrameClock::frameDue, &m_analyzer, &RealtimeAnalyzer::deliverAnalysesToFrame);
 
     const ColorList colors = m_colorManager.autoHue.get() ? hue_cycle::colors(m_currentHue)
                                                           : m_colorManager.currentColors();
