@@ -26,12 +26,17 @@ public:
     {
         return (rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & 1u;
     }
-    // The count columns from column on (count a power of two up to 16,
-    // column a multiple of it) as count bits, the first lowest, set where
-    // hidden.
+    // The count columns from column on (count at most 16, all within the
+    // width) as count bits, the first lowest, set where hidden.
     unsigned groupAt(int row, int column, int count) const
     {
-        return unsigned(rowWords(row)[column / bitsPerWord] >> (column % bitsPerWord)) & ((1u << count) - 1);
+        const std::uint64_t *words = rowWords(row) + column / bitsPerWord;
+        const int shift = column % bitsPerWord;
+        std::uint64_t bits = words[0] >> shift;
+        // A group that starts late in a word ends in the next.
+        if (shift + count > bitsPerWord)
+            bits |= words[1] << (bitsPerWord - shift);
+        return unsigned(bits) & ((1u << count) - 1);
     }
 
     // Whether every column of begin .. end - 1 of the row is hidden.

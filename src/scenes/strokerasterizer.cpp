@@ -862,8 +862,8 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::fillCoverage(QImage &target, const Sc
                 const int count = std::min(fillGroupWidth, width - start);
                 // The columns left alone: past the box, or hidden by an opaque fill drawn first.
                 unsigned kept = (0xfu << count) & 0xfu;
-                for (int lane = 0; hiding && lane < count; ++lane)
-                    kept |= unsigned(m_hidden.hides(row, left + start + lane)) << lane;
+                if (hiding)
+                    kept |= m_hidden.groupAt(row, left + start, count);
                 if (kept == 0xfu)
                     return;
                 // The opaque fill drawn first keeps account of each pixel it covers.
