@@ -99,7 +99,7 @@ struct PulseMainLoop::Api {
         return events.back().get();
     }
     template <typename Event>
-    static void free(Event *event)
+    static void markFreed(Event *event)
     {
         event->freed = true;
         ++event->loop->m_freed;
@@ -112,7 +112,7 @@ struct PulseMainLoop::Api {
         return add(loop.m_ioEvents, std::make_unique<pa_io_event>(pa_io_event{&loop, fd, events, callback, userdata}));
     }
     static void ioEnable(pa_io_event *event, pa_io_event_flags_t events) { event->events = events; }
-    static void ioFree(pa_io_event *event) { free(event); }
+    static void ioFree(pa_io_event *event) { markFreed(event); }
     static void ioSetDestroy(pa_io_event *event, pa_io_event_destroy_cb_t destroy) { event->destroy = destroy; }
 
     static pa_time_event *timeNew(pa_mainloop_api *api, const timeval *time, pa_time_event_cb_t callback,
@@ -133,7 +133,7 @@ struct PulseMainLoop::Api {
             event->due = dueAt(*time);
         }
     }
-    static void timeFree(pa_time_event *event) { free(event); }
+    static void timeFree(pa_time_event *event) { markFreed(event); }
     static void timeSetDestroy(pa_time_event *event, pa_time_event_destroy_cb_t destroy) { event->destroy = destroy; }
 
     static pa_defer_event *deferNew(pa_mainloop_api *api, pa_defer_event_cb_t callback, void *userdata)
@@ -142,7 +142,7 @@ struct PulseMainLoop::Api {
         return add(loop.m_deferEvents, std::make_unique<pa_defer_event>(pa_defer_event{&loop, true, callback, userdata}));
     }
     static void deferEnable(pa_defer_event *event, int enable) { event->enabled = enable != 0; }
-    static void deferFree(pa_defer_event *event) { free(event); }
+    static void deferFree(pa_defer_event *event) { markFreed(event); }
     static void deferSetDestroy(pa_defer_event *event, pa_defer_event_destroy_cb_t destroy) { event->destroy = destroy; }
 
     static void quit(pa_mainloop_api *api, int) { loopOf(api).m_quit = true; }
