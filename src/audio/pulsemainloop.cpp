@@ -78,13 +78,6 @@ pa_io_event_flags_t flagsOf(short revents)
                                ((revents & (POLLERR | POLLNVAL)) ? PA_IO_EVENT_ERROR : 0));
 }
 
-template <typename Events>
-void markAllFreed(Events &events)
-{
-    for (const auto &event : events)
-        event->freed = true;
-}
-
 } // namespace
 
 // The table libpulse calls through. Every entry runs on the loop's thread or
@@ -103,6 +96,13 @@ struct PulseMainLoop::Api {
     {
         event->freed = true;
         ++event->loop->m_freed;
+    }
+    template <typename Event>
+    static void markAllFreed(Events<Event> &events)
+    {
+        for (const std::unique_ptr<Event> &event : events)
+            if (!event->freed)
+                markFreed(event.get());
     }
 
     static pa_io_event *ioNew(pa_mainloop_api *api, int fd, pa_io_event_flags_t events, pa_io_event_cb_t callback,
@@ -174,10 +174,9 @@ PulseMainLoop::~PulseMainLoop()
         m_thread.join();
     }
     // What libpulse still holds is told it goes.
-    markAllFreed(m_ioEvents);
-    markAllFreed(m_timeEvents);
-    markAllFreed(m_deferEvents);
-    m_freed = int(m_ioEvents.size() + m_timeEvents.size() + m_deferEvents.size());
+    Api::markAllFreed(m_ioEvents);
+    Api::markAllFreed(m_timeEvents);
+    Api::markAllFreed(m_deferEvents);
     sweepFreed();
     if (m_wakeUp >= 0)
         ::close(m_wakeUp);
