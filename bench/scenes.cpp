@@ -4,10 +4,10 @@
 // is timed). Reported against a 60 Hz frame (16.7 ms), with the
 // heap allocations made per frame in the steady state.
 
-#include "scenes/linewavescene.h"
-#include "scenes/scenefactory.h"
-#include "scenes/scenerenderer.h"
-#include "scenes/visualizerscene.h"
+#include "scenes/styles/linewavescene.h"
+#include "scenes/styles/scenefactory.h"
+#include "render/scenerenderer.h"
+#include "scenes/styles/visualizerscene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenes/scenerenderer.h"
+#include "render/scenerenderer.h"
 #include "touchbar/frameclock.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "touchbar/touchbarwindowcontroller.h"
 
 #include "audio/realtimeanalyzer.h"
-#include "scenes/huecycle.h"
+#include "touchbar/huecycle.h"
 #include "scenes/scene.h"
-#include "scenes/scenefactory.h"
+#include "scenes/styles/scenefactory.h"
 #include "settings/colormanager.h"
 #include "touchbar/sceneview.h"
 

@@ -4,7 +4,7 @@
 #include "bandstrip.h"
 #include "scenepixels.h"
 
-#include "scenes/blocksscene.h"
+#include "scenes/styles/blocksscene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Filling outlines by coverage: the same picture as the painter's
 // anti-aliased fill of the same outline, edge pixels included.
 
-#include "scenes/strokerasterizer.h"
+#include "render/strokerasterizer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "bandstrip.h"
 #include "scenepixels.h"
 
-#include "scenes/dotsscene.h"
+#include "scenes/styles/dotsscene.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/doublescopescene.h"
+#include "scenes/styles/doublescopescene.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/filledscopescene.h"
+#include "scenes/styles/filledscopescene.h"
 
 #include <gtest/gtest.h>
 

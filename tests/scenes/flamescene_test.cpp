@@ -3,7 +3,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/flamescene.h"
+#include "scenes/styles/flamescene.h"
 
 #include <gtest/gtest.h>
 

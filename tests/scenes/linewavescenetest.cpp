@@ -3,8 +3,8 @@
 
 #include "scenepixels.h"
 
-#include "scenes/linewavescene.h"
-#include "scenes/waveformtrace.h"
+#include "scenes/styles/linewavescene.h"
+#include "scenes/styles/waveformtrace.h"
 
 #include <gtest/gtest.h>
 

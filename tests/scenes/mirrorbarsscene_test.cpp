@@ -5,7 +5,7 @@
 #include "bandstrip.h"
 #include "scenepixels.h"
 
-#include "scenes/mirrorbarsscene.h"
+#include "scenes/styles/mirrorbarsscene.h"
 
 #include <gtest/gtest.h>
 

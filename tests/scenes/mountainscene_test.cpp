@@ -5,7 +5,7 @@
 #include "bandstrip.h"
 #include "scenepixels.h"
 
-#include "scenes/mountainscene.h"
+#include "scenes/styles/mountainscene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pixels an opaque shape hides, read a group of columns at a time as
 // the passes behind it read them, wherever the group starts.
 
-#include "scenes/occlusionmask.h"
+#include "render/occlusionmask.h"
 
 #include <gtest/gtest.h>
 

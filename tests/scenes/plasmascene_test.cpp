@@ -3,7 +3,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/plasmascene.h"
+#include "scenes/styles/plasmascene.h"
 
 #include <gtest/gtest.h>
 

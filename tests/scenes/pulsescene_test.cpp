@@ -5,7 +5,7 @@
 #include "bandstrip.h"
 #include "scenepixels.h"
 
-#include "scenes/pulsescene.h"
+#include "scenes/styles/pulsescene.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/rainscene.h"
+#include "scenes/styles/rainscene.h"
 
 #include <gtest/gtest.h>
 

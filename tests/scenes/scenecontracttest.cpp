@@ -3,8 +3,8 @@
 
 #include "scenes/gradient.h"
 #include "scenes/gradienttexture.h"
-#include "scenes/smoothing.h"
-#include "scenes/visualizerscene.h"
+#include "scenes/styles/smoothing.h"
+#include "scenes/styles/visualizerscene.h"
 
 #include <gtest/gtest.h>
 

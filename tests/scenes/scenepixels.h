@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scenes/scene.h"
-#include "scenes/scenerenderer.h"
+#include "render/scenerenderer.h"
 
 #include <QColor>
 #include <QImage>

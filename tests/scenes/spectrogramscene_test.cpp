@@ -4,7 +4,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/spectrogramscene.h"
+#include "scenes/styles/spectrogramscene.h"
 
 #include <gtest/gtest.h>
 

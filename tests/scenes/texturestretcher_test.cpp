@@ -2,7 +2,7 @@
 // the texture's own sample at its centre, blended as the node asks, and no
 // pixel outside the rectangle changes.
 
-#include "scenes/texturestretcher.h"
+#include "render/texturestretcher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "scenepixels.h"
 
-#include "scenes/visualizerscene.h"
+#include "scenes/styles/visualizerscene.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "bandstrip.h"
 #include "scenepixels.h"
 
-#include "scenes/vumeterscene.h"
+#include "scenes/styles/vumeterscene.h"
 
 #include <gtest/gtest.h>
 

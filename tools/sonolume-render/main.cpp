@@ -9,9 +9,9 @@
 
 #include "audio/audiofilereader.h"
 #include "audio/realtimeanalyzer.h"
-#include "scenes/huecycle.h"
-#include "scenes/scenefactory.h"
-#include "scenes/scenerenderer.h"
+#include "touchbar/huecycle.h"
+#include "scenes/styles/scenefactory.h"
+#include "render/scenerenderer.h"
 #include "settings/colormanager.h"
 
 #include <QDir>

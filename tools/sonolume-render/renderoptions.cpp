@@ -1,7 +1,7 @@
 #include "renderoptions.h"
 
 #include "audio/bandlimits.h"
-#include "scenes/scenefactory.h"
+#include "scenes/styles/scenefactory.h"
 #include "settings/colormanager.h"
 
 #include <QCommandLineParser>

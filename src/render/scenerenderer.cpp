@@ -1,0 +1,266 @@
+#include "render/scenerenderer.h"
+
+#include "scenes/shapenode.h"
+#include "scenes/spritenode.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int circleSegments = 48;
+
+QRgb premultiplied(const QColor &color)
+{
+    return qPremultiply(color.rgba());
+}
+
+bool paints(const QColor &color)
+{
+    return color.alpha() > 0;
+}
+
+// A node's alpha held to 0..1: the passes must not blend by more than the
+// whole colour.
+double opacityOf(const Node &node)
+{
+    return std::clamp(node.alpha, 0.0, 1.0);
+}
+
+// A shape whose fill leaves nothing of what lies beneath where it covers a
+// pixel whole: an opaque paint at full alpha, blended over or replacing.
+bool hidesWhatItCoversWhole(const Node &node)
+{
+    if (node.kind() != Node::Kind::shape || !(node.alpha >= 1.0))
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(node);
+    if (shape.outline() != ShapeNode::Outline::path || !shape.path || shape.blendMode == BlendMode::add)
+        return false;
+    return shape.fillShader ? shape.fillShader->isOpaque() : shape.fillColor.alpha() == 255;
+}
+
+// A shape whose fill is drawn by coverage of its path.
+bool isFilledAlongPath(const Node &node)
+{
+    if (node.kind() != Node::Kind::shape || node.alpha <= 0)
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(node);
+    return shape.outline() == ShapeNode::Outline::path && shape.path && (shape.fillShader || paints(shape.fillColor));
+}
+
+// A node that draws nothing, or only through fill() and stroke() along its path.
+bool isDrawnByCoverage(const Node *node)
+{
+    if (node->alpha <= 0)
+        return true;
+    if (node->kind() != Node::Kind::shape)
+        return false;
+    const auto &shape = static_cast<const ShapeNode &>(*node);
+    return shape.outline() == ShapeNode::Outline::path;
+}
+
+} // namespace
+
+QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
+{
+    QImage image(std::max(1, int(std::lround(points.width() * devicePixelRatio))),
+                 std::max(1, int(std::lround(points.height() * devicePixelRatio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::black);
+    return image;
+}
+
+void SceneRenderer::render(const Scene &scene, QImage &target)
+{
+    if (target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_scale = target.devicePixelRatio();
+    m_sceneHeight = scene.height();
+
+    // Stable by z: nodes of equal z keep the order in which they were added.
+    m_order.clear();
+    for (const std::unique_ptr<Node> &child : scene.children()) {
+        auto it = m_order.end();
+        while (it != m_order.begin() && (*(it - 1))->zPosition > child->zPosition)
+            --it;
+        m_order.insert(it, child.get());
+    }
+
+    const std::size_t opaqueFirst = opaqueOutlineToFillFirst();
+    const std::size_t filledOverBackground = paintBeneathNodes(scene, target, opaqueFirst);
+
+    for (std::size_t i = 0; i < m_order.size();) {
+        const Node &node = *m_order[i];
+        // A fully transparent node changes no pixel in any blend mode.
+        if (node.alpha <= 0) {
+            ++i;
+            continue;
+        }
+        if (node.kind() == Node::Kind::sprite) {
+            drawSprite(target, static_cast<const SpriteNode &>(node));
+            ++i;
+        } else {
+            if (opaqueFirst > 0 && i == opaqueFirst)
+                m_rasterizer.finishOpaqueFill(target);
+            else if (i != filledOverBackground)
+                fillShape(target, static_cast<const ShapeNode &>(node));
+            i += strokeShapes(target, i);
+        }
+    }
+}
+
+std::size_t SceneRenderer::paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst)
+{
+    // A picture that replaces every pixel (a pixel style's) leaves nothing
+    // of the background.
+    const bool backgroundShows = std::none_of(m_order.begin(), m_order.end(), [&](const Node *node) {
+        return replacesEveryPixel(*node, target.size());
+    });
+    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
+    // An opaque background is painted only where the opaque outline does not
+    // cover it whole; a translucent one beneath, as the image itself
+    // premultiplies it.
+    if (backgroundShows && !opaqueBackground)
+        target.fill(scene.backgroundColor);
+    if (opaqueFirst > 0) {
+        const auto &shape = static_cast<const ShapeNode &>(*m_order[opaqueFirst]);
+        m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
+    }
+    if (!backgroundShows || !opaqueBackground)
+        return m_order.size();
+    // The first shape's fill paints the background around itself.
+    const auto first = std::find_if(m_order.begin(), m_order.end(), [](const Node *node) { return node->alpha > 0; });
+    const auto index = std::size_t(first - m_order.begin());
+    if (first != m_order.end() && (opaqueFirst == 0 || index != opaqueFirst) && isFilledAlongPath(**first)) {
+        const auto &shape = static_cast<const ShapeNode &>(**first);
+        m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
+                                        scene.backgroundColor.rgba());
+        return index;
+    }
+    if (opaqueFirst > 0)
+        m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
+    else
+        target.fill(scene.backgroundColor);
+    return m_order.size();
+}
+
+std::size_t SceneRenderer::opaqueOutlineToFillFirst() const
+{
+    // Where the topmost opaque outline covers a pixel whole, nothing drawn
+    // before it shows. Only the coverage passes of outlines know to leave
+    // those pixels alone.
+    const auto top = std::find_if(m_order.rbegin(), m_order.rend(),
+                                  [](const Node *node) { return hidesWhatItCoversWhole(*node); });
+    const std::size_t index = top == m_order.rend() ? 0 : std::size_t(m_order.rend() - top - 1);
+    return std::all_of(m_order.begin(), m_order.begin() + std::ptrdiff_t(index), isDrawnByCoverage) ? index : 0;
+}
+
+bool SceneRenderer::replacesEveryPixel(const Node &node, QSize size) const
+{
+    if (node.kind() != Node::Kind::sprite || !(node.alpha >= 1.0) || node.blendMode != BlendMode::replace)
+        return false;
+    const auto &sprite = static_cast<const SpriteNode &>(node);
+    // A picture, which the stretcher draws over every pixel centred in its frame.
+    if (sprite.shader || !sprite.texture || sprite.texture->width() <= 0 || sprite.texture->height() <= 0)
+        return false;
+    return pixelsCentredIn(mappingAt(QPointF()).mapRect(sprite.frame()), size) == QRect(QPoint(), size);
+}
+
+void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
+{
+    const QRectF frame = mappingAt(QPointF()).mapRect(sprite.frame());
+    if (sprite.shader || !sprite.texture) {
+        m_rasterizer.fillCentres(target, frame,
+                                 {0.0, sprite.shader.get(), premultiplied(sprite.color), opacityOf(sprite), sprite.blendMode});
+        return;
+    }
+    // A painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
+    m_stretcher.draw(target, *sprite.texture, frame, sprite.alpha, sprite.blendMode);
+}
+
+StrokeLayer SceneRenderer::fillLayerOf(const ShapeNode &shape)
+{
+    return {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
+}
+
+void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
+{
+    if (!shape.fillShader && !paints(shape.fillColor))
+        return;
+    if (shape.outline() == ShapeNode::Outline::path && !shape.path)
+        return;
+    const StrokeLayer paint = fillLayerOf(shape);
+    // Dots and plain rectangles have quicker passes of their own, which need
+    // no list of edges; every other outline is filled by coverage.
+    if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
+        m_rasterizer.dot(target, mappingAt(shape.position).map(QPointF()), shape.radius() * m_scale, paint.color,
+                         paint.alpha, paint.blendMode);
+        return;
+    }
+    if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
+        const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
+        m_rasterizer.fillRect(target, mappingAt(shape.position).mapRect(QRectF(-half, half)), paint);
+        return;
+    }
+    m_rasterizer.fill(target, outlineOf(shape), mappingAt(shape.position), paint);
+}
+
+const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)
+{
+    if (shape.outline() == ShapeNode::Outline::path)
+        return *shape.path;
+    m_outline.clear();
+    if (shape.outline() == ShapeNode::Outline::rect) {
+        const double w = shape.rectSize().width() / 2, h = shape.rectSize().height() / 2;
+        m_outline.moveTo({-w, -h});
+        m_outline.lineTo({w, -h});
+        m_outline.lineTo({w, h});
+        m_outline.lineTo({-w, h});
+    } else {
+        for (int i = 0; i < circleSegments; ++i) {
+            const double angle = 2 * std::numbers::pi * i / circleSegments;
+            m_outline.lineTo({shape.radius() * std::cos(angle), shape.radius() * std::sin(angle)});
+        }
+    }
+    m_outline.closeSubpath();
+    return m_outline;
+}
+
+StrokeLayer SceneRenderer::strokeLayerOf(const ShapeNode &shape) const
+{
+    return {shape.lineWidth * m_scale / 2, shape.strokeShader.get(), premultiplied(shape.strokeColor),
+            opacityOf(shape), shape.blendMode};
+}
+
+std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
+{
+    const auto &first = static_cast<const ShapeNode &>(*m_order[index]);
+    const bool strokes = first.lineWidth > 0 && (first.strokeShader || paints(first.strokeColor));
+    const bool hasOutline = first.outline() != ShapeNode::Outline::path || first.path;
+    if (!strokes || !hasOutline)
+        return 1;
+
+    // Shapes drawn right after this one along the same path (glow layers)
+    // join its pass, as long as they paint no fill that would come between.
+    std::array<StrokeLayer, StrokeRasterizer::maxLayers> layers{strokeLayerOf(first)};
+    std::size_t count = 1;
+    while (count < StrokeRasterizer::maxLayers && index + count < m_order.size()) {
+        const Node &next = *m_order[index + count];
+        if (next.kind() != Node::Kind::shape)
+            break;
+        const auto &shape = static_cast<const ShapeNode &>(next);
+        const bool samePath = shape.outline() == ShapeNode::Outline::path && shape.path == first.path &&
+                              first.outline() == ShapeNode::Outline::path;
+        const bool joins = samePath && shape.position == first.position && shape.lineCap == first.lineCap &&
+                           !shape.fillShader && !paints(shape.fillColor) && shape.lineWidth > 0 &&
+                           (shape.strokeShader || paints(shape.strokeColor));
+        if (!joins)
+            break;
+        layers[count++] = strokeLayerOf(shape);
+    }
+    m_rasterizer.stroke(target, outlineOf(first), mappingAt(first.position), first.lineCap,
+                        std::span(layers).first(count));
+    return count;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "scenes/scene.h"
+#include "scenes/scenepath.h"
+#include "render/strokerasterizer.h"
+#include "render/texturestretcher.h"
+
+#include <QImage>
+
+#include <vector>
+
+class ShapeNode;
+class SpriteNode;
+
+// Draws a scene into an image: the background, then the nodes by z
+// position. Points map to device pixels through the image's device pixel
+// ratio (685 x 30 points at ratio 2 fill 1370 x 60 pixels), with the
+// scene's origin at the bottom left. Keeps its working memory between
+// frames, so one renderer per view draws without allocating.
+class SceneRenderer {
+public:
+    // An image of the scene's size at the ratio, ready to render into.
+    static QImage makeTarget(QSizeF points, qreal devicePixelRatio);
+
+    // target should be Format_ARGB32_Premultiplied (it is converted to it
+    // otherwise).
+    void render(const Scene &scene, QImage &target);
+
+private:
+    void drawSprite(QImage &target, const SpriteNode &sprite);
+    // The background, the fill of the opaque outline at opaqueFirst (none
+    // for 0) ahead of the shapes beneath it, and that of the first shape in
+    // the same pass as an opaque background. Returns the place in the order
+    // of the shape whose fill it painted with the background; the order's
+    // size for none.
+    std::size_t paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst);
+    // The place in the order of the opaque outline to fill ahead of the
+    // shapes beneath it (see StrokeRasterizer::fillOpaqueFirst); 0 for none.
+    std::size_t opaqueOutlineToFillFirst() const;
+    // Whether drawing the node sets every pixel of a target of the size
+    // whatever lay there: then the background needs no painting.
+    bool replacesEveryPixel(const Node &node, QSize size) const;
+    void fillShape(QImage &target, const ShapeNode &shape);
+    static StrokeLayer fillLayerOf(const ShapeNode &shape);
+    // Strokes the shape at order[index] and the following shapes that share
+    // its path in one pass; returns how many it drew.
+    std::size_t strokeShapes(QImage &target, std::size_t index);
+    const ScenePath &outlineOf(const ShapeNode &shape);
+    StrokeLayer strokeLayerOf(const ShapeNode &shape) const;
+    // From a node at position (points, y up) to the target's pixels.
+    DeviceMapping mappingAt(QPointF position) const { return {position, m_scale, m_sceneHeight}; }
+
+    double m_scale = 1.0;
+    double m_sceneHeight = 0.0;
+    std::vector<const Node *> m_order;
+    StrokeRasterizer m_rasterizer;
+    TextureStretcher m_stretcher;
+    ScenePath m_outline;
+};

@@ -1,0 +1,91 @@
+#include "scenes/styles/spectrogramscene.h"
+
+#include "scenes/styles/bandscene.h"
+#include "scenes/styles/finitevalue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int tableSize = 256;
+
+// Black, navy, orange-red, lime.
+ColorList defaultSpectrogramColors()
+{
+    return {QColor::fromRgbF(0.0f, 0.0f, 0.0f), QColor::fromRgbF(0.0f, 0.0f, 0.5f), QColor::fromRgbF(0.9f, 0.3f, 0.0f),
+            QColor::fromRgbF(0.5f, 1.0f, 0.1f)};
+}
+
+} // namespace
+
+void SpectrogramScene::updateWith(const std::vector<float> &bands)
+{
+    m_latestBands.resize(bands.size());
+    receiveBands(m_latestBands, bands);
+}
+
+void SpectrogramScene::didMove()
+{
+    m_pixelW = PixelCanvas::columnsFor(width());
+    m_canvas.allocate(m_pixelW, pixelH);
+    rebuildLUT();
+    m_canvas.attach(*this, QSizeF(m_pixelW, pixelH));
+}
+
+void SpectrogramScene::didChangeSize(QSizeF)
+{
+    const int columns = PixelCanvas::columnsFor(width());
+    if (columns != m_pixelW) {
+        m_pixelW = columns;
+        m_canvas.allocate(m_pixelW, pixelH); // the history is lost
+    }
+    m_canvas.fit(*this);
+}
+
+void SpectrogramScene::rebuildLUT()
+{
+    // Silence is black whatever the user's colours.
+    ColorList stops = defaultSpectrogramColors();
+    if (!colors().empty()) {
+        stops = {Qt::black};
+        stops.insert(stops.end(), colors().begin(), colors().end());
+    }
+    std::optional<ColorTable> table = sampleColorTable(stops, tableSize);
+    m_lut = table ? std::move(*table) : ColorTable(tableSize, {255, 255, 255});
+}
+
+void SpectrogramScene::update(double)
+{
+    // Nothing scrolls before the first bands arrive.
+    if (m_latestBands.empty() || !m_canvas.isAllocated())
+        return;
+    scroll();
+    paintRightColumn(m_latestBands);
+    m_canvas.upload(*this);
+}
+
+void SpectrogramScene::scroll()
+{
+    const std::size_t rowBytes = 4 * std::size_t(m_pixelW);
+    for (int y = 0; y < pixelH; ++y) {
+        uchar *row = m_canvas.pixel(0, y);
+        std::memmove(row, row + 4, rowBytes - 4);
+    }
+}
+
+// Row 0 shows the first band and the top row the last, the rows between
+// spread evenly over the bands.
+void SpectrogramScene::paintRightColumn(std::span<const float> bands)
+{
+    const auto count = int(bands.size());
+    const int lastEntry = int(m_lut.size()) - 1;
+    for (int y = 0; y < pixelH; ++y) {
+        const int band = std::min(count - 1, truncatedIndex(float(y) / float(pixelH - 1) * float(count), count));
+        const float value = std::min(bands[std::size_t(band)], 1.0f);
+        const float level = value > 0.0f ? std::pow(value, levelExponent) : 0.0f;
+        const int entry = truncatedIndex(level * float(lastEntry), lastEntry);
+        PixelCanvas::paint(m_canvas.pixel(m_pixelW - 1, y), m_lut[std::size_t(entry)]);
+    }
+}

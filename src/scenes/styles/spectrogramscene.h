@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scenes/colortable.h"
+#include "scenes/styles/pixelcanvas.h"
+#include "scenes/scene.h"
+
+#include <span>
+#include <vector>
+
+// The spectrogram style: a scrolling time-frequency picture one pixel per
+// point wide. Every frame the picture moves one column left and the latest
+// bands are painted as a new column at the right edge, low bands at the
+// bottom, so the strip shows the last seconds of the spectrum running from
+// right to left, coloured from black through the gradient.
+class SpectrogramScene : public Scene {
+public:
+    static constexpr int defaultPixelW = 685;
+    static constexpr int pixelH = 30;
+    static constexpr float levelExponent = 0.7f; // lifts quiet bands out of the black
+
+    explicit SpectrogramScene(QSizeF size = {}) : Scene(size) {}
+
+    // Keeps the whole band list, whatever its length, for every frame until the next one.
+    void updateWith(const std::vector<float> &bands) override;
+    // Scrolls and paints one column; the time is not used.
+    void update(double currentTime) override;
+
+    int pixelW() const { return m_pixelW; }
+    const std::vector<float> &latestBands() const { return m_latestBands; }
+    std::span<const uchar> pixels() const { return m_canvas.pixels(); }
+    const ColorTable &lut() const { return m_lut; }
+    SpriteNode *sprite() const { return m_canvas.sprite(); }
+
+protected:
+    void didMove() override;
+    void didChangeSize(QSizeF oldSize) override;
+    void colorsDidChange() override { rebuildLUT(); }
+
+private:
+    void rebuildLUT();
+    void scroll();
+    void paintRightColumn(std::span<const float> bands);
+
+    int m_pixelW = defaultPixelW;
+    ColorTable m_lut;
+    std::vector<float> m_latestBands;
+    PixelCanvas m_canvas{TextureFiltering::linear};
+};
