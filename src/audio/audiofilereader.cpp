@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 AudioFileReader::~AudioFileReader()
 {
     if (m_file)
@@ -16,8 +18,12 @@ bool AudioFileReader::open(const QString &path)
         sf_close(m_file);
         m_file = nullptr;
     }
-    if (!QFileInfo(path).isFile()) {
-        m_error = QStringLiteral("%1: no such file").arg(path);
+    // libsndfile would wait forever on a FIFO and read a device as noise.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        m_error = QStringLiteral("%1: %2").arg(path, !file.exists() ? QStringLiteral("no such file")
+                                                     : file.isDir() ? QStringLiteral("is a directory")
+                                                                    : QStringLiteral("not a regular file"));
         return false;
     }
     SF_INFO info{};
@@ -32,19 +38,49 @@ bool AudioFileReader::open(const QString &path)
         m_file = nullptr;
         return false;
     }
+    m_path = path;
     m_sampleRate = info.samplerate;
     m_channels = info.channels;
+    // Ogg streams, among others, may give SF_COUNT_MAX for a length they do not know.
+    m_frames = info.frames > 0 && info.frames < SF_COUNT_MAX ? std::optional<qint64>(info.frames) : std::nullopt;
+    m_lengthEstimated = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    m_framesRead = 0;
+    m_failed = false;
     return true;
 }
 
 const std::vector<float> &AudioFileReader::readFirstChannel(int frames)
 {
     m_firstChannel.clear();
-    if (!m_file || frames <= 0)
+    if (!m_file || m_failed || frames <= 0)
         return m_firstChannel;
     m_interleaved.resize(std::size_t(frames) * std::size_t(m_channels));
     const sf_count_t read = sf_readf_float(m_file, m_interleaved.data(), frames);
     for (sf_count_t frame = 0; frame < read; ++frame)
         m_firstChannel.push_back(m_interleaved[std::size_t(frame) * std::size_t(m_channels)]);
+    m_framesRead += qint64(std::max<sf_count_t>(read, 0));
+    if (read < frames)
+        checkShortRead();
     return m_firstChannel;
+}
+
+// A short read is the end of the file unless the decoder saw an error, or
+// skipped damaged data (FLAC resynchronises silently): then it comes short
+// of the length the file states, which only an MPEG stream merely estimates.
+void AudioFileReader::checkShortRead()
+{
+    const int error = sf_error(m_file);
+    const bool skipped = m_frames && m_framesRead < *m_frames && !m_lengthEstimated;
+    if (error == SF_ERR_NO_ERROR && !skipped)
+        return;
+    m_failed = true;
+    const auto seconds = [this](qint64 frames) { return QString::number(double(frames) / m_sampleRate, 'f', 2); };
+    if (error != SF_ERR_NO_ERROR) {
+        const QString where = m_frames ? QStringLiteral("%1 s of %2 s").arg(seconds(m_framesRead), seconds(*m_frames))
+                                       : QStringLiteral("%1 s").arg(seconds(m_framesRead));
+        m_error = QStringLiteral("%1: cannot decode past %2: %3").arg(m_path, where, QString::fromLocal8Bit(sf_strerror(m_file)));
+    } else {
+        m_error = QStringLiteral("%1: damaged data skipped: %2 s of its %3 s decoded")
+                      .arg(m_path, seconds(m_framesRead), seconds(*m_frames));
+    }
 }

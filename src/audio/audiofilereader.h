@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 struct sf_private_tag;
@@ -20,16 +22,27 @@ public:
 
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
+    // The length in sample frames, where the file tells it (a stream may not).
+    std::optional<qint64> frames() const { return m_frames; }
 
     // Reads up to frames frames and returns the first channel's samples;
-    // an empty result means the end of the file.
+    // an empty result means the end of the file, or damage the decoder
+    // cannot read past: then failed() is true and errorString() says where.
     const std::vector<float> &readFirstChannel(int frames);
+    bool failed() const { return m_failed; }
 
 private:
+    void checkShortRead();
+
     sf_private_tag *m_file = nullptr;
+    QString m_path;
     QString m_error;
     int m_sampleRate = 0;
     int m_channels = 0;
+    std::optional<qint64> m_frames;
+    bool m_lengthEstimated = false;
+    qint64 m_framesRead = 0;
+    bool m_failed = false;
     std::vector<float> m_interleaved;
     std::vector<float> m_firstChannel;
 };

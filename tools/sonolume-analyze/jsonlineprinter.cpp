@@ -1,11 +1,15 @@
 #include "jsonlineprinter.h"
 
+#include "cli/commandline.h"
+
 #include <QByteArray>
 
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +55,8 @@ JsonLinePrinter::JsonLinePrinter(RealtimeAnalyzer &analyzer, Clock clock, bool w
 
 void JsonLinePrinter::print(const std::vector<float> &waveform)
 {
+    if (failed())
+        return;
     QByteArray line = "{\"index\": " + QByteArray::number(m_index) + ", \"time\": ";
     printNumber(line, m_clock(m_index));
     line += ", \"bands\": ";
@@ -60,8 +66,22 @@ void JsonLinePrinter::print(const std::vector<float> &waveform)
         printArray(line, waveform);
     }
     line += "}\n";
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    checkWrite(std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) == std::size_t(line.size()));
     if (m_flushEachLine)
-        std::fflush(stdout);
+        checkWrite(std::fflush(stdout) == 0);
     ++m_index;
+}
+
+bool JsonLinePrinter::finish()
+{
+    checkWrite(std::fflush(stdout) == 0);
+    if (failed() && m_writeError != EPIPE)
+        command_line::printError(QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(m_writeError))));
+    return !failed();
+}
+
+void JsonLinePrinter::checkWrite(bool written)
+{
+    if (!written && m_writeError == 0)
+        m_writeError = errno != 0 ? errno : EIO;
 }

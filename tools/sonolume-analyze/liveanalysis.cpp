@@ -94,9 +94,12 @@ int analyzeLive(const Options &options)
     QTimer taker;
     taker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&taker, &QTimer::timeout, &analyzer, &RealtimeAnalyzer::deliverAnalyses);
+    QObject::connect(&taker, &QTimer::timeout, [&printer] {
+        if (printer.failed())
+            QCoreApplication::exit(exitCaptureFailed);
+    });
     taker.start(std::chrono::milliseconds(5));
     analyzer.start(*options.live);
     const int status = QCoreApplication::exec();
-    std::fflush(stdout);
-    return status;
+    return printer.finish() ? status : exitCaptureFailed;
 }

@@ -3,6 +3,7 @@
 
 #include "audio/audiofilereader.h"
 #include "audio/bandlimits.h"
+#include "cli/commandline.h"
 #include "jsonlineprinter.h"
 #include "liveanalysis.h"
 #include "options.h"
@@ -16,15 +17,16 @@
 
 namespace {
 
-constexpr int exitUsage = 2;
+// A run that started but could not finish: damaged audio, output that cannot be written.
+constexpr int exitFailed = 1;
 constexpr int feedBlockFrames = 1024;
 // QTimer counts whole milliseconds in an int; this keeps well inside it.
 constexpr double maxSeconds = 1.0e6;
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "sonolume-analyze: %s\n", qPrintable(message));
-    return exitUsage;
+    command_line::printError(message);
+    return command_line::exitUsage;
 }
 
 std::optional<AudioSource> liveSource(const QString &name)
@@ -36,13 +38,15 @@ std::optional<AudioSource> liveSource(const QString &name)
     return std::nullopt;
 }
 
-std::optional<Options> parseOptions(const QStringList &arguments, QString *error, QCommandLineParser &parser)
+std::optional<Options> parseOptions(const QStringList &arguments, QString *error)
 {
+    QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Prints the band spectrum of an audio file, or of live capture, as JSON lines."));
     const QCommandLineOption bands(QStringLiteral("bands"), QStringLiteral("Number of bands (0..%1, default 80).").arg(maxBandCount),
                                    QStringLiteral("N"));
-    const QCommandLineOption sensitivity(QStringLiteral("sensitivity"), QStringLiteral("Gain on the band values (default 2.2)."),
+    const QCommandLineOption sensitivity(QStringLiteral("sensitivity"),
+                                         QStringLiteral("Gain on the band values, 0 to %1 (default 2.2).").arg(command_line::maxSensitivity),
                                          QStringLiteral("S"));
     const QCommandLineOption waveform(QStringLiteral("waveform"), QStringLiteral("Add the latest 1024 samples to each line."));
     const QCommandLineOption live(QStringLiteral("live"),
@@ -55,12 +59,11 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
     parser.addOptions({bands, sensitivity, waveform, live, seconds});
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Any audio file libsndfile can read."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Any audio file libsndfile can read (after -- if its name starts with -)."));
 
-    if (!parser.parse(arguments)) {
-        *error = parser.errorText();
+    if (!command_line::parse(parser, arguments, error))
         return std::nullopt;
-    }
     Options options;
     if (parser.isSet(bands)) {
         bool ok = false;
@@ -71,12 +74,12 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
         }
     }
     if (parser.isSet(sensitivity)) {
-        bool ok = false;
-        options.sensitivity = parser.value(sensitivity).toFloat(&ok);
-        if (!ok || !std::isfinite(options.sensitivity)) {
-            *error = QStringLiteral("--sensitivity wants a number, not '%1'").arg(parser.value(sensitivity));
+        const std::optional<double> gain = command_line::number(parser.value(sensitivity), 0.0, command_line::maxSensitivity);
+        if (!gain) {
+            *error = QStringLiteral("--sensitivity wants %1, not '%2'").arg(command_line::sensitivityRule(), parser.value(sensitivity));
             return std::nullopt;
         }
+        options.sensitivity = float(*gain);
     }
     options.waveform = parser.isSet(waveform);
     if (parser.isSet(live)) {
@@ -130,7 +133,7 @@ int analyzeFile(const Options &options)
         analyzer, [sampleRate](qint64 index) { return double(index + 1) * RealtimeAnalyzer::hopSize / sampleRate; },
         options.waveform, false);
 
-    for (;;) {
+    while (!printer.failed()) {
         const std::vector<float> &block = reader.readFirstChannel(feedBlockFrames);
         if (block.empty())
             break;
@@ -138,7 +141,13 @@ int analyzeFile(const Options &options)
         // This block's analyses now, so memory stays flat for long files.
         analyzer.deliverAnalyses();
     }
-    std::fflush(stdout);
+    if (!printer.finish())
+        return exitFailed;
+    // The analyses before the damage are printed: a reader may use them, but must know.
+    if (reader.failed()) {
+        command_line::printError(reader.errorString());
+        return exitFailed;
+    }
     return 0;
 }
 
@@ -150,13 +159,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("sonolume-analyze"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
 
-    QCommandLineParser parser;
     QString error;
-    const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), &error, parser);
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+    const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), &error);
     if (!options)
         return fail(error);
     return options->live ? analyzeLive(*options) : analyzeFile(*options);

@@ -9,9 +9,10 @@
 
 #include "audio/audiofilereader.h"
 #include "audio/realtimeanalyzer.h"
-#include "touchbar/huecycle.h"
-#include "scenes/styles/scenefactory.h"
+#include "cli/commandline.h"
 #include "render/scenerenderer.h"
+#include "scenes/styles/scenefactory.h"
+#include "touchbar/huecycle.h"
 #include "settings/colormanager.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ constexpr double fullStripWidth = 1085.0;
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "sonolume-render: %s\n", qPrintable(message));
+    command_line::printError(message);
     return exitFailure;
 }
 
@@ -167,7 +168,9 @@ int main(int argc, char *argv[])
 
     QString error;
     const std::optional<RenderOptions> options = parseRenderOptions(QGuiApplication::arguments(), &error);
-    if (!options)
-        return fail(error);
+    if (!options) {
+        command_line::printError(error);
+        return command_line::exitUsage;
+    }
     return run(*options);
 }

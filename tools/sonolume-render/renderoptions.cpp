@@ -1,6 +1,7 @@
 #include "renderoptions.h"
 
 #include "audio/bandlimits.h"
+#include "cli/commandline.h"
 #include "scenes/styles/scenefactory.h"
 #include "settings/colormanager.h"
 
@@ -21,16 +22,6 @@ QString knownModes()
     return names.join(QStringLiteral(", "));
 }
 
-// A number parsed from an option's value within [low, high], or nullopt.
-std::optional<double> number(const QString &text, double low, double high)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QString *error)
@@ -46,7 +37,8 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
     const QCommandLineOption autoHue(QStringLiteral("auto-hue"), QStringLiteral("Cycle the colours as the strip does."));
     const QCommandLineOption bands(QStringLiteral("bands"), QStringLiteral("Number of bands (default 80)."),
                                    QStringLiteral("N"));
-    const QCommandLineOption sensitivity(QStringLiteral("sensitivity"), QStringLiteral("Gain (default 2.2)."),
+    const QCommandLineOption sensitivity(QStringLiteral("sensitivity"),
+                                         QStringLiteral("Gain, 0 to %1 (default 2.2).").arg(command_line::maxSensitivity),
                                          QStringLiteral("S"));
     const QCommandLineOption thickness(QStringLiteral("thickness"), QStringLiteral("Line thickness (default 0.05)."),
                                        QStringLiteral("T"));
@@ -64,16 +56,11 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
     parser.addOptions({mode, preset, autoHue, bands, sensitivity, thickness, full, scale, at, out, framesDir, sheet});
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Any audio file libsndfile can read."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Any audio file libsndfile can read (after -- if its name starts with -)."));
 
-    if (!parser.parse(arguments)) {
-        *error = parser.errorText();
+    if (!command_line::parse(parser, arguments, error))
         return std::nullopt;
-    }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
 
     RenderOptions options;
     const auto reject = [error](const QString &message) {
@@ -91,7 +78,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
                           const std::function<void(double)> &store) {
         if (!parser.isSet(option))
             return true;
-        const std::optional<double> value = number(parser.value(option), low, high);
+        const std::optional<double> value = command_line::number(parser.value(option), low, high);
         if (!value || (whole && *value != std::floor(*value))) {
             *error = QStringLiteral("--%1 wants %2, not '%3'").arg(option.names().constFirst(), wants, parser.value(option));
             return false;
@@ -104,7 +91,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
              [&](double v) { options.preset = int(v); }) &&
         read(bands, 1, maxBandCount, true, QStringLiteral("a whole number from 1 to %1").arg(maxBandCount),
              [&](double v) { options.bands = int(v); }) &&
-        read(sensitivity, 0, 1e6, false, QStringLiteral("a number of 0 or more"),
+        read(sensitivity, 0, command_line::maxSensitivity, false, command_line::sensitivityRule(),
              [&](double v) { options.sensitivity = float(v); }) &&
         read(thickness, 0, 100, false, QStringLiteral("a number from 0 to 100"), [&](double v) { options.thickness = v; }) &&
         read(scale, 0.25, 8, false, QStringLiteral("a number from 0.25 to 8"), [&](double v) { options.scale = v; }) &&

@@ -1,0 +1,93 @@
+// sonolume-analyze on files: every good analysis as a JSON line, and every
+// way a run can go wrong ends with one line saying what and a non-zero status.
+
+#include "toolprocess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString tool = QStringLiteral("sonolume-analyze");
+
+// How many analyses a run must print: all of a 1 s tone, none, or some but not all.
+enum class Lines { all, none, some };
+
+struct Case {
+    const char *what;
+    QStringList arguments;
+    int status;
+    const char *errorMentions; // nullptr: nothing on standard error
+    Lines lines;
+    QString stdoutFile = {};
+};
+
+class AnalyzeFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        files.writeTone(QStringLiteral("tone.wav"), 1.0, SF_FORMAT_WAV);
+        files.writeTone(QStringLiteral("-dash.wav"), 1.0, SF_FORMAT_WAV);
+        // 4 KB of zeros where the FLAC decoder loses sync, and where it
+        // finds it again after skipping a stretch without a word.
+        files.writeTone(QStringLiteral("lost.flac"), 5.0, SF_FORMAT_FLAC);
+        files.damage(QStringLiteral("lost.flac"), 0.3, 4096);
+        files.writeTone(QStringLiteral("skipped.flac"), 5.0, SF_FORMAT_FLAC);
+        files.damage(QStringLiteral("skipped.flac"), 0.5, 4096);
+        ASSERT_EQ(mkfifo(QFile::encodeName(files.path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    }
+
+    ToolProcess files;
+};
+
+TEST_F(AnalyzeFile, EachCaseEndsWithItsStatusAndOneLineSayingWhat)
+{
+    constexpr int allLines = 44100 / 512; // one analysis per hop of a 1 s tone
+    const Case cases[] = {
+        {"a good file", {QStringLiteral("tone.wav")}, 0, nullptr, Lines::all},
+        {"a file named like an option, after --", {QStringLiteral("--"), QStringLiteral("-dash.wav")}, 0, nullptr, Lines::all},
+        {"a file named like an option", {QStringLiteral("-dash.wav")}, 2, "Unknown option 'dash.wav'", Lines::none},
+        {"a name holding a v and an h", {QStringLiteral("-x.wav")}, 2, "Unknown option 'x.wav'", Lines::none},
+        {"a negative sensitivity", {QStringLiteral("--sensitivity"), QStringLiteral("-1"), QStringLiteral("tone.wav")}, 2,
+         "--sensitivity wants a number from 0 to 1000", Lines::none},
+        {"a missing file", {QStringLiteral("none.wav")}, 2, "none.wav: no such file", Lines::none},
+        {"a directory", {QStringLiteral(".")}, 2, ".: is a directory", Lines::none},
+        {"a FIFO", {QStringLiteral("fifo")}, 2, "fifo: not a regular file", Lines::none},
+        {"a device", {QStringLiteral("/dev/zero")}, 2, "/dev/zero: not a regular file", Lines::none},
+        {"a decoder that loses sync", {QStringLiteral("lost.flac")}, 1, "lost.flac: cannot decode past 1.49 s of 5.00 s", Lines::some},
+        {"a decoder that skips damage", {QStringLiteral("skipped.flac")}, 1, "skipped.flac: damaged data skipped", Lines::some},
+        {"a full disk", {QStringLiteral("tone.wav")}, 1, "cannot write the output: No space left on device", Lines::none,
+         QStringLiteral("/dev/full")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolProcess::Run run = files.run(tool, c.arguments, c.stdoutFile);
+        EXPECT_EQ(run.status, c.status);
+        if (c.errorMentions) {
+            ASSERT_EQ(run.errorLines.size(), 1) << qPrintable(run.errorLines.join(u'\n'));
+            EXPECT_EQ(run.errorLines.first().indexOf(QStringLiteral("sonolume-analyze: ")), 0);
+            EXPECT_TRUE(run.errorLines.first().contains(QLatin1String(c.errorMentions))) << qPrintable(run.errorLines.first());
+        } else {
+            EXPECT_TRUE(run.errorLines.isEmpty()) << qPrintable(run.errorLines.join(u'\n'));
+        }
+        // Every line printed is a whole analysis, numbered from 0.
+        const QList<QByteArray> lines = run.out.split('\n');
+        ASSERT_TRUE(lines.last().isEmpty()) << "the output ends mid-line";
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            ASSERT_EQ(QJsonDocument::fromJson(lines[i]).object().value(QStringLiteral("index")).toInt(-1), i);
+        const qsizetype printed = lines.size() - 1;
+        switch (c.lines) {
+        case Lines::all: EXPECT_EQ(printed, allLines); break;
+        case Lines::none: EXPECT_EQ(printed, 0); break;
+        case Lines::some: EXPECT_GT(printed, 0); break;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs the command-line tools as a user would, in a scratch folder of their
+// own, and writes the audio files they read.
+class ToolProcess {
+public:
+    struct Run {
+        int status = -1;
+        QByteArray out;
+        QStringList errorLines;
+    };
+
+    ToolProcess();
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Runs build/<tool> with the arguments in the scratch folder; standard
+    // output goes to stdoutFile when one is given.
+    Run run(const QString &tool, const QStringList &arguments, const QString &stdoutFile = {}) const;
+
+    // A 440 Hz tone, seconds long, as 16-bit PCM in the given libsndfile
+    // format (SF_FORMAT_WAV, SF_FORMAT_FLAC, ...) at the given rate.
+    void writeTone(const QString &name, double seconds, int format, int sampleRate = 44100) const;
+    // Zeroes bytes from a fraction of the way into a file, as a bad sector or
+    // a broken copy would.
+    void damage(const QString &name, double fraction, int bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+};
