@@ -16,8 +16,9 @@ namespace {
 
 const QString tool = QStringLiteral("sonolume-analyze");
 
-// How many analyses a run must print: all of a 1 s tone, none, or some but not all.
-enum class Lines { all, none, some };
+// How many analyses a run must print: all of a 1 s tone, none, some whole
+// ones, or whatever a disk that filled up took.
+enum class Lines { all, none, some, cut };
 
 struct Case {
     const char *what;
@@ -25,7 +26,7 @@ struct Case {
     int status;
     const char *errorMentions; // nullptr: nothing on standard error
     Lines lines;
-    QString stdoutFile = {};
+    ToolSetting setting = {};
 };
 
 class AnalyzeFile : public ::testing::Test {
@@ -63,11 +64,13 @@ TEST_F(AnalyzeFile, EachCaseEndsWithItsStatusAndOneLineSayingWhat)
         {"a decoder that loses sync", {QStringLiteral("lost.flac")}, 1, "lost.flac: cannot decode past 1.49 s of 5.00 s", Lines::some},
         {"a decoder that skips damage", {QStringLiteral("skipped.flac")}, 1, "skipped.flac: damaged data skipped", Lines::some},
         {"a full disk", {QStringLiteral("tone.wav")}, 1, "cannot write the output: No space left on device", Lines::none,
-         QStringLiteral("/dev/full")},
+         {QStringLiteral("/dev/full")}},
+        {"a nearly full disk", {QStringLiteral("tone.wav")}, 1, "cannot write the output: File too large", Lines::cut,
+         {files.path(QStringLiteral("out.json")), 8192}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const ToolProcess::Run run = files.run(tool, c.arguments, c.stdoutFile);
+        const ToolProcess::Run run = files.run(tool, c.arguments, c.setting);
         EXPECT_EQ(run.status, c.status);
         if (c.errorMentions) {
             ASSERT_EQ(run.errorLines.size(), 1) << qPrintable(run.errorLines.join(u'\n'));
@@ -76,6 +79,8 @@ TEST_F(AnalyzeFile, EachCaseEndsWithItsStatusAndOneLineSayingWhat)
         } else {
             EXPECT_TRUE(run.errorLines.isEmpty()) << qPrintable(run.errorLines.join(u'\n'));
         }
+        if (c.lines == Lines::cut)
+            continue;
         // Every line printed is a whole analysis, numbered from 0.
         const QList<QByteArray> lines = run.out.split('\n');
         ASSERT_TRUE(lines.last().isEmpty()) << "the output ends mid-line";
@@ -86,6 +91,7 @@ TEST_F(AnalyzeFile, EachCaseEndsWithItsStatusAndOneLineSayingWhat)
         case Lines::all: EXPECT_EQ(printed, allLines); break;
         case Lines::none: EXPECT_EQ(printed, 0); break;
         case Lines::some: EXPECT_GT(printed, 0); break;
+        case Lines::cut: break;
         }
     }
 }

@@ -11,6 +11,8 @@
 
 #include <sndfile.h>
 
+#include <unistd.h>
+
 namespace {
 
 class SonolumeRender : public ::testing::Test {
@@ -18,6 +20,18 @@ protected:
     void SetUp() override { files.writeTone(QStringLiteral("music.wav"), 1.2, SF_FORMAT_WAV); }
 
     ToolProcess::Run render(const QStringList &arguments) const { return files.run(QStringLiteral("sonolume-render"), arguments); }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void writeText(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
 
     static bool hasColour(const QImage &image)
     {
@@ -80,37 +94,107 @@ TEST_F(SonolumeRender, FramesDirectoryGetsEveryFrame)
     EXPECT_EQ(written.last(), QStringLiteral("frame-000030.png"));
 }
 
-TEST_F(SonolumeRender, ErrorsAreOneLineAndStatusTwo)
+// Every failure is one line and status 2; it leaves the input and every file
+// it was not asked to write as they were, and no partial image anywhere.
+TEST_F(SonolumeRender, FailuresSayWhatAndLeaveNoPartialFile)
 {
     QFile text(files.path(QStringLiteral("notes.txt")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not audio\n");
     text.close();
+    ASSERT_TRUE(QFile::link(music, files.path(QStringLiteral("music-link.wav"))));
+    ASSERT_EQ(::link(QFile::encodeName(music).constData(), QFile::encodeName(files.path(QStringLiteral("music-hard.wav"))).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(files.path(QStringLiteral("ours"))));
+    const QString frameInput = files.path(QStringLiteral("ours/frame-000001.png"));
+    ASSERT_TRUE(QFile::copy(music, frameInput));
+    const QByteArray musicBytes = contents(music);
+    files.writeTone(QStringLiteral("lost.flac"), 5.0, SF_FORMAT_FLAC);
+    files.damage(QStringLiteral("lost.flac"), 0.3, 4096); // where the decoder loses sync
+
     const QString out = files.path(QStringLiteral("x.png"));
+    const QStringList at1 = {QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out")};
     struct Case {
         const char *what;
         QStringList arguments;
         const char *mentions;
+        ToolSetting setting = {};
     };
     const Case cases[] = {
-        {"unknown mode", {QStringLiteral("--mode"), QStringLiteral("disco"), QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, music}, "disco"},
-        {"missing input", {QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, files.path(QStringLiteral("none.wav"))}, "none.wav"},
-        {"not audio", {QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, text.fileName()}, "notes.txt"},
-        {"unwritable output", {QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), files.path(QStringLiteral("no/such/dir/x.png")), music}, "x.png"},
-        {"past the end", {QStringLiteral("--at"), QStringLiteral("9"), QStringLiteral("--out"), out, music}, "--at 9"},
-        {"bad number", {QStringLiteral("--bands"), QStringLiteral("lots"), QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, music}, "lots"},
+        {"unknown mode", QStringList{QStringLiteral("--mode"), QStringLiteral("disco")} + at1 + QStringList{out, music}, "disco"},
+        {"missing input", at1 + QStringList{out, files.path(QStringLiteral("none.wav"))}, "none.wav: no such file"},
+        {"a directory as input", at1 + QStringList{out, files.path(QStringLiteral("ours"))}, "ours: is a directory"},
+        {"not audio", at1 + QStringList{out, text.fileName()}, "notes.txt"},
+        {"unwritable output", at1 + QStringList{files.path(QStringLiteral("no/such/dir/x.png")), music}, "x.png"},
+        {"a decoder that loses sync", QStringList{QStringLiteral("--at"), QStringLiteral("3"), QStringLiteral("--out"), out,
+                                                  files.path(QStringLiteral("lost.flac"))},
+         "lost.flac: cannot decode past 1.49 s of 5.00 s"},
+        {"past the end", QStringList{QStringLiteral("--at"), QStringLiteral("9"), QStringLiteral("--out"), out, music}, "--at 9"},
+        {"bad number", QStringList{QStringLiteral("--bands"), QStringLiteral("lots")} + at1 + QStringList{out, music}, "lots"},
         {"nothing to write", {music}, "nothing to write"},
-        {"a file named like an option", {QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, QStringLiteral("-music.wav")}, "Unknown option 'music.wav'"},
-        {"a negative sensitivity", {QStringLiteral("--sensitivity"), QStringLiteral("-1"), QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, music}, "--sensitivity wants a number from 0 to 1000"},
+        {"a file named like an option", at1 + QStringList{out, QStringLiteral("-music.wav")}, "Unknown option 'music.wav'"},
+        {"a negative sensitivity", QStringList{QStringLiteral("--sensitivity"), QStringLiteral("-1")} + at1 + QStringList{out, music},
+         "--sensitivity wants a number from 0 to 1000"},
+        {"the input as the output", at1 + QStringList{music, music}, "is the input file"},
+        {"the input through a link", at1 + QStringList{files.path(QStringLiteral("music-link.wav")), music}, "is the input file"},
+        {"the input through a hard link", at1 + QStringList{files.path(QStringLiteral("music-hard.wav")), music}, "is the input file"},
+        {"the input among earlier frames", {QStringLiteral("--frames-dir"), files.path(QStringLiteral("ours")), frameInput},
+         "is the input file"},
+        {"a device as the output", at1 + QStringList{QStringLiteral("/dev/full"), music}, "/dev/full: not a regular file"},
+        {"a full disk, one frame", at1 + QStringList{out, music}, "cannot write", {{}, 4096}},
+        {"a full disk, the sheet", QStringList{QStringLiteral("--sheet")} + at1 + QStringList{out, music}, "cannot write", {{}, 4096}},
+        {"a full disk, every frame", {QStringLiteral("--frames-dir"), files.path(QStringLiteral("frames")), music}, "cannot write", {{}, 4096}},
     };
     for (const Case &c : cases) {
-        const ToolProcess::Run run = render(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.what;
-        ASSERT_EQ(run.errorLines.size(), 1) << c.what << ": " << qPrintable(run.errorLines.join(u'\n'));
-        EXPECT_TRUE(run.errorLines.first().startsWith(QStringLiteral("sonolume-render: "))) << c.what;
-        EXPECT_TRUE(run.errorLines.first().contains(QLatin1String(c.mentions))) << c.what << ": " << qPrintable(run.errorLines.first());
+        SCOPED_TRACE(c.what);
+        const ToolProcess::Run run = files.run(QStringLiteral("sonolume-render"), c.arguments, c.setting);
+        EXPECT_EQ(run.status, 2);
+        ASSERT_EQ(run.errorLines.size(), 1) << qPrintable(run.errorLines.join(u'\n'));
+        EXPECT_TRUE(run.errorLines.first().startsWith(QStringLiteral("sonolume-render: ")));
+        EXPECT_TRUE(run.errorLines.first().contains(QLatin1String(c.mentions))) << qPrintable(run.errorLines.first());
+
+        EXPECT_EQ(contents(music), musicBytes);
+        EXPECT_EQ(contents(frameInput), musicBytes);
+        EXPECT_FALSE(QFile::exists(out));
+        // Frames written whole before the disk filled up may stay; nothing cut short.
+        for (const QString &name : QDir(files.path(QStringLiteral("frames"))).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(QImage(files.path(QStringLiteral("frames/") + name)).isNull()) << qPrintable(name);
+        EXPECT_EQ(QDir(files.path(QString())).entryList({QStringLiteral("*.png*")}, QDir::Files | QDir::Hidden), QStringList());
     }
-    EXPECT_FALSE(QFile::exists(out));
+}
+
+// Earlier frames go before new ones come, a link named like a frame is
+// removed rather than written through, and other files stay.
+TEST_F(SonolumeRender, FramesFolderStartsFromItsOwnFramesOnly)
+{
+    const QString frames = files.path(QStringLiteral("frames"));
+    const QString outside = files.path(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    writeText(outside, "keep me");
+    writeText(frames + QStringLiteral("/notes.txt"), "mine");
+    writeText(frames + QStringLiteral("/frame-000999.png"), "stale");
+    ASSERT_TRUE(QFile::link(outside, frames + QStringLiteral("/frame-000001.png")));
+    files.writeTone(QStringLiteral("short.wav"), 0.25, SF_FORMAT_WAV);
+
+    const ToolProcess::Run run = render({QStringLiteral("--frames-dir"), frames, files.path(QStringLiteral("short.wav"))});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.errorLines.join(u'\n'));
+    EXPECT_EQ(contents(outside), "keep me");
+    EXPECT_FALSE(QFileInfo(frames + QStringLiteral("/frame-000001.png")).isSymLink());
+    EXPECT_FALSE(QImage(frames + QStringLiteral("/frame-000001.png")).isNull());
+    const QStringList left = QDir(frames).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left.size(), 16); // 15 frames and the notes
+    EXPECT_EQ(left.last(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(contents(frames + QStringLiteral("/notes.txt")), "mine");
+}
+
+// Below 60 samples a second some frames get no new sample; they still run,
+// up to the end of the audio.
+TEST_F(SonolumeRender, ALowRateFileRunsToItsEnd)
+{
+    files.writeTone(QStringLiteral("slow.wav"), 2.0, SF_FORMAT_WAV, 40);
+    const QString frames = files.path(QStringLiteral("frames"));
+    const ToolProcess::Run run = render({QStringLiteral("--frames-dir"), frames, files.path(QStringLiteral("slow.wav"))});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.errorLines.join(u'\n'));
+    EXPECT_EQ(QDir(frames).entryList(QDir::Files).size(), 120);
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <sndfile.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <numbers>
 #include <vector>
 
@@ -20,7 +23,7 @@ ToolProcess::ToolProcess()
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &arguments, const QString &stdoutFile) const
+ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &arguments, const ToolSetting &setting) const
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -28,8 +31,17 @@ ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &argume
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir.path());
-    if (!stdoutFile.isEmpty())
-        process.setStandardOutputFile(stdoutFile);
+    if (!setting.stdoutFile.isEmpty())
+        process.setStandardOutputFile(setting.stdoutFile);
+    if (setting.fileSizeLimit >= 0) {
+        // A write past the limit then fails (in part) with EFBIG, as one on a
+        // full disk does with ENOSPC; the signal it would raise is ignored.
+        process.setChildProcessModifier([limit = setting.fileSizeLimit] {
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            ::signal(SIGXFSZ, SIG_IGN);
+        });
+    }
     process.start(QStringLiteral(SONOLUME_BINARY_DIR "/") + tool, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << qPrintable(tool) << " " << qPrintable(arguments.join(u' '));
     Run run;

@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// How a tool runs beside its arguments.
+struct ToolSetting {
+    QString stdoutFile;        // standard output goes there when given
+    qint64 fileSizeLimit = -1; // bytes a file may grow to, as on a nearly full disk
+};
+
 // Runs the command-line tools as a user would, in a scratch folder of their
 // own, and writes the audio files they read.
 class ToolProcess {
@@ -19,9 +25,8 @@ public:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    // Runs build/<tool> with the arguments in the scratch folder; standard
-    // output goes to stdoutFile when one is given.
-    Run run(const QString &tool, const QStringList &arguments, const QString &stdoutFile = {}) const;
+    // Runs build/<tool> with the arguments in the scratch folder.
+    Run run(const QString &tool, const QStringList &arguments, const ToolSetting &setting = {}) const;
 
     // A 440 Hz tone, seconds long, as 16-bit PCM in the given libsndfile
     // format (SF_FORMAT_WAV, SF_FORMAT_FLAC, ...) at the given rate.

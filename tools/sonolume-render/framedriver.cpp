@@ -12,14 +12,17 @@ FrameDriver::FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, co
 
 bool FrameDriver::advance()
 {
-    // Whole samples per frame on average, also for rates that 60 does not divide.
+    // Whole samples per frame on average, also for rates that 60 does not
+    // divide; below 60 Hz some frames get none and still run.
     const auto due = qint64(std::llround(double(m_frame + 1) * m_reader.sampleRate() / framesPerSecond));
-    const std::vector<float> &block = m_reader.readFirstChannel(int(due - m_samplesFed));
-    if (block.empty())
-        return false;
-    m_samplesFed += qint64(block.size());
-    m_analyzer.feedRingBuffer(block.data(), int(block.size()), float(m_reader.sampleRate()));
-    m_analyzer.deliverAnalyses();
+    if (due > m_samplesFed) {
+        const std::vector<float> &block = m_reader.readFirstChannel(int(due - m_samplesFed));
+        if (block.empty())
+            return false;
+        m_samplesFed += qint64(block.size());
+        m_analyzer.feedRingBuffer(block.data(), int(block.size()), float(m_reader.sampleRate()));
+        m_analyzer.deliverAnalyses();
+    }
 
     ++m_frame;
     for (Scene *scene : m_scenes) {

@@ -18,7 +18,8 @@ public:
     FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes);
 
     // Feeds the next 1/60 s of the first channel and runs the frame; false
-    // (and nothing run) once the file has no more samples.
+    // (and nothing run) once the file has no more samples, or the reader
+    // failed at damaged data.
     bool advance();
     // Frames run so far; frame k shows the audio up to k / 60 seconds.
     int frame() const { return m_frame; }

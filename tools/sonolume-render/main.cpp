@@ -4,6 +4,7 @@
 
 #include "contactsheet.h"
 #include "framedriver.h"
+#include "outputfiles.h"
 #include "progressbar.h"
 #include "renderoptions.h"
 
@@ -12,17 +13,14 @@
 #include "cli/commandline.h"
 #include "render/scenerenderer.h"
 #include "scenes/styles/scenefactory.h"
-#include "touchbar/huecycle.h"
 #include "settings/colormanager.h"
+#include "touchbar/huecycle.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
-
-#include <sndfile.h>
+#include <optional>
 
 namespace {
 
@@ -37,15 +35,16 @@ int fail(const QString &message)
     return exitFailure;
 }
 
-// Frames in the whole file at 60 per second, for the progress bar.
-long frameCountOf(const QString &path)
+// Frames in the whole file at 60 per second, for the progress bar; unknown
+// where the file does not tell its length. Divided first: a length near the
+// top of its type must not overflow.
+std::optional<long> frameCountOf(const AudioFileReader &reader)
 {
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return 0;
-    sf_close(file);
-    return info.samplerate > 0 ? long(info.frames * FrameDriver::framesPerSecond / info.samplerate) : 0;
+    if (!reader.frames())
+        return std::nullopt;
+    const qint64 rate = reader.sampleRate();
+    const qint64 frames = *reader.frames();
+    return long(frames / rate * FrameDriver::framesPerSecond + frames % rate * FrameDriver::framesPerSecond / rate);
 }
 
 struct Styled {
@@ -94,11 +93,17 @@ private:
 
 int run(const RenderOptions &options)
 {
+    if (!options.out.isEmpty()) {
+        if (const std::optional<QString> problem = outputProblem(options.out, options.input))
+            return fail(*problem);
+    }
     AudioFileReader reader;
     if (!reader.open(options.input))
         return fail(reader.errorString());
-    if (!options.framesDir.isEmpty() && !QDir().mkpath(options.framesDir))
-        return fail(QStringLiteral("cannot create the folder %1").arg(options.framesDir));
+    const FramesFolder frames(options.framesDir);
+    QString error;
+    if (!options.framesDir.isEmpty() && !frames.prepare(options.input, &error))
+        return fail(error);
 
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = options.bands;
@@ -120,7 +125,7 @@ int run(const RenderOptions &options)
 
     const long atFrame = options.at ? std::max(1L, std::lround(*options.at * FrameDriver::framesPerSecond)) : 0;
     FrameDriver driver(reader, analyzer, scenes);
-    ProgressBar progress(options.framesDir.isEmpty() ? atFrame : frameCountOf(options.input));
+    ProgressBar progress(options.framesDir.isEmpty() ? std::optional<long>(atFrame) : frameCountOf(reader));
     FramePainter painter(options);
     while (driver.advance()) {
         if (options.autoHue) {
@@ -133,20 +138,18 @@ int run(const RenderOptions &options)
                     scene->setColors(hue_cycle::colors(hue));
             }
         }
-        if (!options.framesDir.isEmpty()) {
-            const QString path = QDir(options.framesDir).filePath(QStringLiteral("frame-%1.png").arg(driver.frame(), 6, 10, QLatin1Char('0')));
-            if (!painter.render(*scenes.front()).save(path, "PNG"))
-                return fail(QStringLiteral("cannot write %1").arg(path));
-        }
+        if (!options.framesDir.isEmpty() && !writePng(painter.render(*scenes.front()), frames.framePath(driver.frame()), &error))
+            return fail(error);
         if (driver.frame() == atFrame) {
-            const QImage image = options.sheet ? painter.sheet(styles) : painter.render(*scenes.front());
-            if (!image.save(options.out, "PNG"))
-                return fail(QStringLiteral("cannot write %1").arg(options.out));
+            if (!writePng(options.sheet ? painter.sheet(styles) : painter.render(*scenes.front()), options.out, &error))
+                return fail(error);
             if (options.framesDir.isEmpty())
                 return 0;
         }
-        progress.show(driver.frame());
+        progress.show(driver.frame(), driver.time());
     }
+    if (reader.failed())
+        return fail(reader.errorString());
     if (options.at && driver.frame() < atFrame)
         return fail(QStringLiteral("%1 ends at %2 s, before --at %3")
                         .arg(options.input)

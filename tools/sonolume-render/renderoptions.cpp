@@ -47,9 +47,14 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
                                    QStringLiteral("R"));
     const QCommandLineOption at(QStringLiteral("at"), QStringLiteral("Write the frame at this time to --out."),
                                 QStringLiteral("SECONDS"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file for --at."), QStringLiteral("FILE"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file for --at: written whole or not at all, "
+                                                                                  "never over the input."),
+                                 QStringLiteral("FILE"));
     const QCommandLineOption framesDir(QStringLiteral("frames-dir"),
-                                       QStringLiteral("Write every frame as numbered PNGs into DIR."),
+                                       QStringLiteral("Write every frame as frame-000001.png, frame-000002.png, ... "
+                                                      "into DIR, created if needed. Frames named so that an earlier "
+                                                      "run left there are removed first (links among them are removed, "
+                                                      "never followed); other files stay."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption sheet(QStringLiteral("sheet"),
                                    QStringLiteral("With --at and --out: every style's frame, stacked and labelled."));
