@@ -14,7 +14,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev)
 
 # Starts a private PulseAudio server (its own runtime directory, socket and a
 # null sink "sonolume_test" as the default sink) and exports PULSE_SERVER for
@@ -41,4 +41,29 @@ stop_private_pulse() {
   [ -z "$pulse_pid" ] || kill "$pulse_pid" 2>/dev/null || true
   [ -z "$pulse_pid" ] || wait "$pulse_pid" 2>/dev/null || true
   rm -rf "$pulse_dir"
+}
+
+# Starts a virtual X display (Xvfb, 1920x1080) with the openbox window
+# manager and two desktops, for the tests of the strip on X11, and exports
+# SONOLUME_TEST_X11_DISPLAY for them. stop_test_x11 ends both.
+start_test_x11() {
+  x11_dir=$(mktemp -d /tmp/sonolume-x11.XXXXXX)
+  x11_pids=()
+  mkfifo "$x11_dir/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$x11_dir/display" >"$x11_dir/xvfb.log" 2>&1 &
+  x11_pids+=($!)
+  local display
+  read -r -t 20 display <"$x11_dir/display" || { cat "$x11_dir/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+  export SONOLUME_TEST_X11_DISPLAY=":$display"
+  DISPLAY=":$display" openbox --sm-disable >"$x11_dir/openbox.log" 2>&1 &
+  x11_pids+=($!)
+  for _ in $(seq 50); do DISPLAY=":$display" wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=":$display" wmctrl -n 2 || { cat "$x11_dir/openbox.log" >&2; exit 1; }
+}
+
+stop_test_x11() {
+  local pid
+  for pid in "${x11_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${x11_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$x11_dir"
 }

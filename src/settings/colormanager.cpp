@@ -16,6 +16,10 @@ const QString autoHueKey = QStringLiteral("sl_autoHue");
 const QString lineThicknessKey = QStringLiteral("sl_lineThickness");
 const QString fullBarKey = QStringLiteral("sl_fullBar");
 const QString barCountKey = QStringLiteral("sl_barCount");
+const QString screenKey = QStringLiteral("sl_stripScreen");
+const QString edgeKey = QStringLiteral("sl_stripEdge");
+const QString widthKey = QStringLiteral("sl_stripWidth");
+const QString reserveKey = QStringLiteral("sl_reserveSpace");
 const QString versionKey = QStringLiteral("sl_presetsVersion");
 const QString currentVersion = QStringLiteral("v3");
 
@@ -38,6 +42,12 @@ ColorManager::ColorManager(const QString &settingsPath)
                     [this](double thickness) { persist(lineThicknessKey, thickness); })
     , fullBar(objectWillChange, false, [this](bool on) { persist(fullBarKey, on); })
     , barCount(objectWillChange, defaultBarCount, [this](int count) { persist(barCountKey, count); })
+    , stripScreen(objectWillChange, QString(), [this](const QString &name) { persist(screenKey, name); })
+    , stripEdge(objectWillChange, StripEdge::bottom,
+                [this](StripEdge edge) { persist(edgeKey, strip_edge::rawValue(edge)); })
+    , stripWidth(objectWillChange, StripWidth::strip,
+                 [this](StripWidth width) { persist(widthKey, strip_width::rawValue(width)); })
+    , reserveSpace(objectWillChange, false, [this](bool on) { persist(reserveKey, on); })
     , m_settings(settingsPath, QSettings::IniFormat)
 {
     const SettingsReader read(m_settings);
@@ -48,6 +58,14 @@ ColorManager::ColorManager(const QString &settingsPath)
                                                                                     : AudioSource::systemAudio);
     autoHue = read.boolean(autoHueKey).value_or(false);
     fullBar = read.boolean(fullBarKey).value_or(false);
+
+    // A screen name is kept as written (a screen may be unplugged now); an
+    // edge or width that is not one of ours reads as the default.
+    stripScreen.setSilently(read.string(screenKey).value_or(QString()).trimmed());
+    stripEdge.setSilently(strip_edge::fromRawValue(read.string(edgeKey).value_or(QString())).value_or(StripEdge::bottom));
+    stripWidth.setSilently(
+        strip_width::fromRawValue(read.string(widthKey).value_or(QString())).value_or(StripWidth::strip));
+    reserveSpace.setSilently(read.boolean(reserveKey).value_or(false));
 
     const double thickness = read.real(lineThicknessKey).value_or(0.0);
     lineThickness = thickness > 0.0 ? thickness : defaultLineThickness;
@@ -79,6 +97,14 @@ ColorManager::ColorManager(const QString &settingsPath)
         persist(sourceKey, audio_source::rawValue(audioSource.get()));
     if (hasHiddenTwin(indexKey))
         persist(indexKey, selectedIndex.get());
+    if (hasHiddenTwin(screenKey))
+        persist(screenKey, stripScreen.get());
+    if (hasHiddenTwin(edgeKey))
+        persist(edgeKey, strip_edge::rawValue(stripEdge.get()));
+    if (hasHiddenTwin(widthKey))
+        persist(widthKey, strip_width::rawValue(stripWidth.get()));
+    if (hasHiddenTwin(reserveKey))
+        persist(reserveKey, reserveSpace.get());
 }
 
 QString ColorManager::defaultSettingsPath()

@@ -4,6 +4,7 @@
 #include "settings/audiosource.h"
 #include "settings/colorpreset.h"
 #include "settings/observable.h"
+#include "settings/stripplacement.h"
 #include "settings/visualizermode.h"
 
 #include <QSettings>
@@ -42,6 +43,12 @@ public:
     Observable<double> lineThickness;
     Observable<bool> fullBar;
     Observable<int> barCount;
+    // Where the strip lives: the screen by its connector name (empty for
+    // the primary one), its edge, its width and whether it reserves the edge.
+    Observable<QString> stripScreen;
+    Observable<StripEdge> stripEdge;
+    Observable<StripWidth> stripWidth;
+    Observable<bool> reserveSpace;
 
     // The selected preset's colours, or blue and purple when nothing valid is selected.
     ColorList currentColors() const;

@@ -19,7 +19,7 @@ double secondsNow()
 
 } // namespace
 
-SceneView::SceneView(QSize sizeInPoints, QWidget *parent) : QWidget(parent)
+SceneView::SceneView(QSize sizeInPoints, QWidget *parent) : QWidget(parent), m_sizeInPoints(sizeInPoints)
 {
     setFixedSize(sizeInPoints);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,6 +43,14 @@ void SceneView::advanceFrame()
     m_scene->update(secondsNow());
     if (isVisible())
         update();
+    Q_EMIT frameAdvanced();
+}
+
+void SceneView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_scene)
+        m_scene->setSize(QSizeF(size()));
 }
 
 void SceneView::paintEvent(QPaintEvent *)

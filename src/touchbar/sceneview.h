@@ -29,9 +29,19 @@ public:
     // One frame: the scene's update with the current time, then a repaint.
     void advanceFrame();
 
+    // The size the view was made with; a strip wider than that may stretch it.
+    QSize sizeHint() const override { return m_sizeInPoints; }
+
+Q_SIGNALS:
+    // A frame has stepped the scene. The view repaints itself while it is
+    // visible; a surface that draws it into buffers of its own redraws then.
+    void frameAdvanced();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // The scene takes the view's size (the scenes' resize-fill mode).
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followScreen();
@@ -40,6 +50,7 @@ private:
     // anything else.
     QImage pixelsBeneath(QPainter &painter) const;
 
+    QSize m_sizeInPoints;
     std::shared_ptr<Scene> m_scene;
     FrameClock m_clock;
     SceneRenderer m_renderer;

@@ -1,134 +1,103 @@
 #include "touchbar/stripwindow.h"
 
-#include "touchbar/touchbar.h"
+#include "settings/colormanager.h"
+#include "touchbar/stripcontent.h"
+#include "touchbar/stripsurface.h"
+#include "touchbar/x11/x11strip.h"
 
-#include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QMenu>
-#include <QScreen>
-#include <QToolButton>
+#include <QCoreApplication>
 
 namespace {
 
 StripWindow *theStrip = nullptr;
-constexpr int closeBoxWidth = 22;
+
+std::unique_ptr<StripSurface> makeSurface(StripContent &content)
+{
+    return std::make_unique<X11Strip>(content);
+}
 
 } // namespace
 
 StripWindow &StripWindow::instance()
 {
-    if (!theStrip)
-        theStrip = new StripWindow; // lives until the application quits
+    if (!theStrip) {
+        theStrip = new StripWindow;
+        TouchBar::setSystemModalPresenter(theStrip);
+        connect(qApp, &QCoreApplication::aboutToQuit, theStrip, [] {
+            TouchBar::setSystemModalPresenter(nullptr);
+            delete std::exchange(theStrip, nullptr);
+        });
+    }
     return *theStrip;
 }
 
-StripWindow *StripWindow::existing()
+StripWindow::StripWindow() : m_content(std::make_unique<StripContent>())
 {
-    return theStrip;
-}
-
-StripWindow::StripWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-{
-    setObjectName(QStringLiteral("sonolumeStrip"));
-    setWindowTitle(QStringLiteral("Sonolume"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    m_closeBox = new QToolButton(this);
-    m_closeBox->setObjectName(QStringLiteral("closeBox"));
-    m_closeBox->setText(QStringLiteral("✕"));
-    m_closeBox->setToolTip(tr("Close"));
-    m_closeBox->setFocusPolicy(Qt::NoFocus);
-    m_closeBox->setAutoRaise(true);
-    m_closeBox->setFixedSize(closeBoxWidth, height);
-    m_closeBox->setStyleSheet(QStringLiteral("QToolButton { color: #9a9a9a; background: #1c1c1e; border: none; }"
-                                             "QToolButton:hover { color: white; background: #3a3a3c; }"));
-    m_closeBox->hide();
-    m_layout->addWidget(m_closeBox);
-    connect(m_closeBox, &QToolButton::clicked, this, [this] { TouchBar::dismissSystemModal(m_bar); });
-
-    // Follow the primary screen around: resolution changes, panels, docking.
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &StripWindow::placeOnScreen);
-    for (QScreen *screen : QGuiApplication::screens())
-        connect(screen, &QScreen::availableGeometryChanged, this, &StripWindow::placeOnScreen);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this, &StripWindow::placeOnScreen);
-    });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
-        delete theStrip;
-        theStrip = nullptr;
+    m_surface = makeSurface(*m_content);
+    connect(m_content.get(), &StripContent::closeRequested, this, [this] { dismiss(m_bar); });
+    connect(m_content.get(), &StripContent::menuRequested, this, [this](QPoint globalPosition) {
+        if (m_contextMenu)
+            m_contextMenu->popup(globalPosition);
     });
 }
 
-void StripWindow::present(TouchBar &bar, Placement placement, const QString &systemTrayItemIdentifier)
+StripWindow::~StripWindow()
 {
-    m_placement = placement;
+    // The surface may hold the content as a child: the content leaves it first.
+    m_content->setParent(nullptr);
+    m_surface.reset();
+}
+
+void StripWindow::present(TouchBar &bar, Presentation presentation, const QString &systemTrayItemIdentifier)
+{
+    m_presentation = presentation;
     m_trayIdentifier = systemTrayItemIdentifier;
-    m_closeBox->setVisible(m_showsCloseBox);
     m_bar = &bar;
-    showViews(bar);
-    adjustSize();
-    placeOnScreen();
-    show();
-    raise();
+    m_content->setShowsCloseBox(m_showsCloseBox);
+    m_content->showViews(bar);
+    m_surface->show(m_placement);
 }
 
 void StripWindow::dismiss(const TouchBar *bar)
 {
     if (!bar || bar != m_bar)
         return;
-    hide();
+    m_surface->hide();
+}
+
+bool StripWindow::isShown() const
+{
+    return m_surface->isShown();
 }
 
 bool StripWindow::closeBoxShown() const
 {
-    return !m_closeBox->isHidden();
+    return m_content->showsCloseBox();
 }
 
-void StripWindow::showViews(TouchBar &bar)
+void StripWindow::followPlacement(ColorManager &store)
 {
-    // Give back the views of the bar shown before; their items still own them.
-    for (const QPointer<QWidget> &view : std::as_const(m_views)) {
-        if (view) {
-            m_layout->removeWidget(view);
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    m_views.clear();
-    for (const QString &identifier : std::as_const(bar.defaultItemIdentifiers)) {
-        CustomTouchBarItem *item = bar.itemForIdentifier(identifier);
-        if (!item || !item->view())
-            continue;
-        m_layout->addWidget(item->view());
-        item->view()->show();
-        m_views.append(item->view());
-    }
+    m_placementSubscriptions.clear();
+    // Each delivery comes before the store holds the value: the placement
+    // is put together from the delivered values.
+    const auto change = [this](auto field) {
+        return [this, field](const auto &value) {
+            StripPlacement placement = m_placement;
+            placement.*field = value;
+            setPlacement(placement);
+        };
+    };
+    m_placementSubscriptions.push_back(store.stripScreen.subscribe(change(&StripPlacement::screen)));
+    m_placementSubscriptions.push_back(store.stripEdge.subscribe(change(&StripPlacement::edge)));
+    m_placementSubscriptions.push_back(store.stripWidth.subscribe(change(&StripPlacement::width)));
+    m_placementSubscriptions.push_back(store.reserveSpace.subscribe(change(&StripPlacement::reserveSpace)));
 }
 
-void StripWindow::placeOnScreen()
+void StripWindow::setPlacement(const StripPlacement &placement)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    if (placement == m_placement)
         return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = sizeHint().expandedTo(QSize(1, height));
-    move(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 - size.height());
-}
-
-void StripWindow::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (m_contextMenu)
-        m_contextMenu->popup(event->globalPos());
+    m_placement = placement;
+    if (m_surface->isShown())
+        m_surface->show(m_placement);
 }

@@ -1,57 +1,65 @@
 #pragma once
 
+#include "settings/observable.h"
+#include "settings/stripplacement.h"
+#include "touchbar/touchbar.h"
+
 #include <QMenu>
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
-class QHBoxLayout;
+#include <memory>
+#include <vector>
 
-class QToolButton;
-class TouchBar;
+class ColorManager;
+class StripContent;
+class StripSurface;
 
-// The thin always-on-top strip at the bottom centre of the primary screen
-// that shows the presented bar's views. It never takes the keyboard focus,
-// so typing goes on in whatever window the user works in.
-class StripWindow : public QWidget {
+// The one strip of the process: presents one bar at a time, with or without
+// the close box, at the placement the settings ask for, through the surface
+// of the display system the program runs on.
+class StripWindow : public QObject, public SystemModalPresenter {
     Q_OBJECT
 
 public:
-    enum class Placement { normal, full };
+    using Placement = SystemModalPresenter::Presentation;
 
-    static constexpr int height = 30;
-
-    // The one strip of the process, made on the first presentation.
+    // Made on first use; also becomes the bars' presenter. Lives until the
+    // application quits.
     static StripWindow &instance();
-    static StripWindow *existing();
 
-    void setShowsCloseBox(bool shows) { m_showsCloseBox = shows; }
-    void present(TouchBar &bar, Placement placement, const QString &systemTrayItemIdentifier);
-    // Hides the strip if it shows this bar.
-    void dismiss(const TouchBar *bar);
+    void setShowsCloseBox(bool shows) override { m_showsCloseBox = shows; }
+    void present(TouchBar &bar, Presentation presentation, const QString &systemTrayItemIdentifier) override;
+    void dismiss(const TouchBar *bar) override;
 
+    // Follows the store's placement settings from now on.
+    void followPlacement(ColorManager &colorManager);
+    const StripPlacement &placement() const { return m_placement; }
+
+    bool isShown() const;
     const TouchBar *presentedBar() const { return m_bar; }
-    Placement placement() const { return m_placement; }
+    Presentation presentation() const { return m_presentation; }
     QString systemTrayItemIdentifier() const { return m_trayIdentifier; }
     bool closeBoxShown() const;
+    StripContent &content() const { return *m_content; }
+    StripSurface &surface() const { return *m_surface; }
 
     // Opened by a right click on the strip; not owned.
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     QMenu *contextMenu() const { return m_contextMenu; }
 
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
 private:
     StripWindow();
-    void showViews(TouchBar &bar);
-    void placeOnScreen();
+    ~StripWindow() override;
+    void setPlacement(const StripPlacement &placement);
 
-    QHBoxLayout *m_layout = nullptr;
-    QToolButton *m_closeBox = nullptr;
-    QList<QPointer<QWidget>> m_views;
+    std::unique_ptr<StripContent> m_content;
+    std::unique_ptr<StripSurface> m_surface;
     TouchBar *m_bar = nullptr;
-    Placement m_placement = Placement::normal;
+    Presentation m_presentation = Presentation::normal;
     QString m_trayIdentifier;
     bool m_showsCloseBox = false;
+    StripPlacement m_placement;
+    std::vector<Subscription> m_placementSubscriptions;
     QPointer<QMenu> m_contextMenu;
 };

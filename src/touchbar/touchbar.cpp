@@ -1,12 +1,16 @@
 #include "touchbar/touchbar.h"
 
-#include "touchbar/stripwindow.h"
+namespace {
+
+SystemModalPresenter *thePresenter = nullptr;
+
+} // namespace
 
 TouchBar::~TouchBar()
 {
     // A bar that goes away while shown takes its strip down with it.
-    if (StripWindow *strip = StripWindow::existing(); strip && strip->presentedBar() == this)
-        strip->dismiss(this);
+    if (thePresenter)
+        thePresenter->dismiss(this);
 }
 
 CustomTouchBarItem *TouchBar::itemForIdentifier(const QString &identifier)
@@ -24,25 +28,31 @@ CustomTouchBarItem *TouchBar::itemForIdentifier(const QString &identifier)
     return m_items.back().get();
 }
 
+void TouchBar::setSystemModalPresenter(SystemModalPresenter *presenter)
+{
+    thePresenter = presenter;
+}
+
 void TouchBar::setSystemModalShowsCloseBoxWhenFrontmost(bool shows)
 {
-    StripWindow::instance().setShowsCloseBox(shows);
+    if (thePresenter)
+        thePresenter->setShowsCloseBox(shows);
 }
 
 void TouchBar::presentSystemModal(TouchBar *bar, const QString &systemTrayItemIdentifier)
 {
-    if (bar)
-        StripWindow::instance().present(*bar, StripWindow::Placement::normal, systemTrayItemIdentifier);
+    if (thePresenter && bar)
+        thePresenter->present(*bar, SystemModalPresenter::Presentation::normal, systemTrayItemIdentifier);
 }
 
 void TouchBar::presentSystemModalFull(TouchBar *bar)
 {
-    if (bar)
-        StripWindow::instance().present(*bar, StripWindow::Placement::full, QString());
+    if (thePresenter && bar)
+        thePresenter->present(*bar, SystemModalPresenter::Presentation::full, QString());
 }
 
 void TouchBar::dismissSystemModal(TouchBar *bar)
 {
-    if (StripWindow *strip = StripWindow::existing(); strip && bar)
-        strip->dismiss(bar);
+    if (thePresenter && bar)
+        thePresenter->dismiss(bar);
 }

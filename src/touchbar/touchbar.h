@@ -32,6 +32,19 @@ private:
     QPointer<QWidget> m_view; // cleared if a window deletes it with itself at exit
 };
 
+// How a bar is shown system-wide: the close-box setting, the two
+// presentations and the dismissal, as the strip offers them.
+class SystemModalPresenter {
+public:
+    enum class Presentation { normal, full };
+
+    virtual ~SystemModalPresenter() = default;
+    virtual void setShowsCloseBox(bool shows) = 0;
+    virtual void present(TouchBar &bar, Presentation presentation, const QString &systemTrayItemIdentifier) = 0;
+    // Withdraws the bar if it is the one shown.
+    virtual void dismiss(const TouchBar *bar) = 0;
+};
+
 class TouchBarDelegate {
 public:
     virtual ~TouchBarDelegate() = default;
@@ -40,7 +53,7 @@ public:
 };
 
 // A bar of items, made on demand by its delegate. The system-modal operations
-// present one bar at a time in the strip window at the bottom of the screen.
+// present one bar at a time through the process's presenter (the strip).
 class TouchBar {
 public:
     TouchBar() = default;
@@ -56,8 +69,10 @@ public:
     // presented; a bar shown again keeps its items.
     CustomTouchBarItem *itemForIdentifier(const QString &identifier);
 
-    // The process-wide presentation. The close-box setting applies to the
-    // presentations that follow it.
+    // The process-wide presentation; without a presenter every call does
+    // nothing. The close-box setting applies to the presentations that
+    // follow it. The presenter is not owned and must outlive every bar.
+    static void setSystemModalPresenter(SystemModalPresenter *presenter);
     static void setSystemModalShowsCloseBoxWhenFrontmost(bool shows);
     static void presentSystemModal(TouchBar *bar, const QString &systemTrayItemIdentifier);
     static void presentSystemModalFull(TouchBar *bar);

@@ -6,6 +6,7 @@
 #include "scenes/styles/scenefactory.h"
 #include "settings/colormanager.h"
 #include "touchbar/sceneview.h"
+#include "touchbar/stripwindow.h"
 
 #include <algorithm>
 #include <utility>
@@ -48,6 +49,8 @@ TouchBarWindowController::TouchBarWindowController(RealtimeAnalyzer &analyzer, C
         QMetaObject::invokeMethod(this, &TouchBarWindowController::stepHue, Qt::QueuedConnection);
     });
 
+    // The strip presents the bars, where the placement settings say.
+    StripWindow::instance().followPlacement(m_colorManager);
     buildTouchBar();
     subscribeToData();
     if (m_colorManager.autoHue.get())

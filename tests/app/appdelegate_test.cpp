@@ -74,7 +74,7 @@ TEST_F(LiveAppTest, LaunchMakesEveryPartAndShowsTheStrip)
     EXPECT_TRUE(controller->isShowing());
     ASSERT_NE(controller->scene(), nullptr);
     EXPECT_EQ(controller->scene()->size(), QSizeF(1085, 30));
-    EXPECT_TRUE(StripWindow::instance().isVisible());
+    EXPECT_TRUE(StripWindow::instance().isShown());
     EXPECT_EQ(delegate->statusItemController()->statusItem()->toolTip(), "Sonolume");
 }
 
@@ -103,12 +103,12 @@ TEST_F(LiveAppTest, TheToggleStartsThenStopsAndRetitles)
     status.toggleVisualizer();
     EXPECT_EQ(titles().first(), "Start Visualizer");
     EXPECT_FALSE(controller.isShowing());
-    EXPECT_FALSE(StripWindow::instance().isVisible());
+    EXPECT_FALSE(StripWindow::instance().isShown());
     EXPECT_TRUE(waitUntil([&] { return !delegate->analyzer()->isRunning.get(); }));
 
     status.toggleVisualizer();
     EXPECT_EQ(titles().first(), "Stop Visualizer");
-    EXPECT_TRUE(StripWindow::instance().isVisible());
+    EXPECT_TRUE(StripWindow::instance().isShown());
 }
 
 TEST_F(LiveAppTest, PreferencesOpenOnceAndComeForwardAgain)

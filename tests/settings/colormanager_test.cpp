@@ -119,6 +119,47 @@ TEST_F(ColorManagerTest, BadStoredValuesFallBackAndAreWrittenBack)
     }
 }
 
+// The strip's placement starts where it always was, keeps what the user
+// chose across a restart, and reads a hand-edited value safely.
+TEST_F(ColorManagerTest, PlacementDefaultsToTheBottomCentreAndSurvivesARestart)
+{
+    {
+        ColorManager store(settings.path());
+        EXPECT_EQ((StripPlacement{store.stripScreen.get(), store.stripEdge.get(), store.stripWidth.get(),
+                                  store.reserveSpace.get()}),
+                  StripPlacement{});
+        store.stripScreen = QStringLiteral("HDMI-A-1");
+        store.stripEdge = StripEdge::top;
+        store.stripWidth = StripWidth::screen;
+        store.reserveSpace = true;
+    }
+    ColorManager again(settings.path());
+    EXPECT_EQ(again.stripScreen.get(), "HDMI-A-1");
+    EXPECT_EQ(again.stripEdge.get(), StripEdge::top);
+    EXPECT_EQ(again.stripWidth.get(), StripWidth::screen);
+    EXPECT_TRUE(again.reserveSpace.get());
+}
+
+TEST_F(ColorManagerTest, StoredPlacementReadsOnlyItsOwnValues)
+{
+    const StoredValueCase cases[] = {
+        {"sl_stripEdge", "top", [](const ColorManager &s) { EXPECT_EQ(s.stripEdge.get(), StripEdge::top); }},
+        {"sl_stripEdge", "Top", [](const ColorManager &s) { EXPECT_EQ(s.stripEdge.get(), StripEdge::bottom); }},
+        {"sl_stripEdge", 3, [](const ColorManager &s) { EXPECT_EQ(s.stripEdge.get(), StripEdge::bottom); }},
+        {"sl_stripWidth", "screen", [](const ColorManager &s) { EXPECT_EQ(s.stripWidth.get(), StripWidth::screen); }},
+        {"sl_stripWidth", "wide", [](const ColorManager &s) { EXPECT_EQ(s.stripWidth.get(), StripWidth::strip); }},
+        {"sl_reserveSpace", "yes", [](const ColorManager &s) { EXPECT_TRUE(s.reserveSpace.get()); }},
+        {"sl_reserveSpace", "perhaps", [](const ColorManager &s) { EXPECT_FALSE(s.reserveSpace.get()); }},
+        {"sl_stripScreen", " DP-2 ", [](const ColorManager &s) { EXPECT_EQ(s.stripScreen.get(), "DP-2"); }},
+    };
+    for (const StoredValueCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 = %2").arg(c.key, c.stored.toString()).toStdString());
+        TempSettings fresh;
+        fresh.write(c.key, c.stored);
+        c.check(ColorManager(fresh.path()));
+    }
+}
+
 TEST_F(ColorManagerTest, ModeAndSourceReadOnlyExactRawValuesAndAreNotWrittenBack)
 {
     const struct {

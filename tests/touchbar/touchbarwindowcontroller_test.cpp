@@ -7,6 +7,7 @@
 #include "touchbar/sceneview.h"
 #include "touchbar/stripwindow.h"
 #include "touchbar/touchbarwindowcontroller.h"
+#include "touchbar/x11/x11strip.h"
 
 #include "tempsettings.h"
 
@@ -146,7 +147,7 @@ TEST_F(ControllerTest, AssigningTheSameModeStillRebuilds)
     settle();
     EXPECT_TRUE(oldView.isNull()) << "the old bar, item and view are gone";
     ASSERT_NE(controller->scene(), nullptr);
-    EXPECT_TRUE(StripWindow::instance().isVisible());
+    EXPECT_TRUE(StripWindow::instance().isShown());
     EXPECT_TRUE(controller->isShowing());
 }
 
@@ -237,21 +238,21 @@ TEST_F(ControllerTest, TheCloseBoxComesWithTheNormalPresentationOnly)
     start();
     controller->show();
     StripWindow &strip = StripWindow::instance();
-    EXPECT_TRUE(strip.isVisible());
+    EXPECT_TRUE(strip.isShown());
     EXPECT_TRUE(strip.closeBoxShown());
-    EXPECT_EQ(strip.placement(), StripWindow::Placement::normal);
+    EXPECT_EQ(strip.presentation(), StripWindow::Presentation::normal);
     EXPECT_EQ(strip.systemTrayItemIdentifier(), "com.sonolume.tray");
 
     store->fullBar = true; // a rebuild presents again, now in full
     settle();
-    EXPECT_TRUE(strip.isVisible());
+    EXPECT_TRUE(strip.isShown());
     EXPECT_FALSE(strip.closeBoxShown());
-    EXPECT_EQ(strip.placement(), StripWindow::Placement::full);
+    EXPECT_EQ(strip.presentation(), StripWindow::Presentation::full);
     EXPECT_TRUE(strip.systemTrayItemIdentifier().isEmpty());
     EXPECT_EQ(controller->scene()->size().width(), 1085);
 
     controller->hide();
-    EXPECT_FALSE(strip.isVisible());
+    EXPECT_FALSE(strip.isShown());
     EXPECT_NE(controller->scene(), nullptr) << "hiding keeps the scene";
 }
 
@@ -259,16 +260,45 @@ TEST_F(ControllerTest, TheStripSitsAtTheBottomCentreWithoutTakingFocus)
 {
     start();
     controller->show();
-    StripWindow &strip = StripWindow::instance();
+    auto *strip = dynamic_cast<X11Strip *>(&StripWindow::instance().surface());
+    ASSERT_NE(strip, nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect frame = strip.geometry();
+    const QRect frame = strip->geometry();
     EXPECT_EQ(frame.height(), 30);
     EXPECT_EQ(frame.bottom(), area.bottom());
     EXPECT_NEAR(frame.center().x(), area.center().x(), 1);
-    EXPECT_TRUE(strip.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(strip.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-    EXPECT_TRUE(strip.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_FALSE(strip.isActiveWindow());
+    EXPECT_TRUE(strip->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(strip->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(strip->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(strip->isActiveWindow());
+}
+
+// Placement changes move the shown strip at once; at the whole width the
+// view and its scene stretch to the screen beside the close box.
+TEST_F(ControllerTest, PlacementChangesApplyToTheShownStrip)
+{
+    start();
+    controller->show();
+    auto *strip = dynamic_cast<X11Strip *>(&StripWindow::instance().surface());
+    ASSERT_NE(strip, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    store->stripEdge = StripEdge::top;
+    EXPECT_EQ(strip->geometry().top(), screen.top());
+    store->stripWidth = StripWidth::screen;
+    EXPECT_EQ(strip->geometry().width(), screen.width());
+    EXPECT_EQ(view()->width(), screen.width() - 22);
+    EXPECT_EQ(controller->scene()->size(), QSizeF(screen.width() - 22, 30));
+
+    store->stripWidth = StripWidth::strip;
+    store->stripEdge = StripEdge::bottom;
+    EXPECT_EQ(strip->geometry().size(), QSize(707, 30));
+    EXPECT_EQ(controller->scene()->size(), QSizeF(685, 30));
+    EXPECT_EQ(strip->geometry().bottom(), QGuiApplication::primaryScreen()->availableGeometry().bottom());
+
+    // A screen that is not there: the primary one holds the strip meanwhile.
+    store->stripScreen = QStringLiteral("NOT-CONNECTED-1");
+    EXPECT_TRUE(screen.contains(strip->geometry()));
 }
 
 TEST_F(ControllerTest, TheViewTicksWhileHidden)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QToolButton;
+class TouchBar;
+
+// What the strip shows, whatever display system shows it: the close box at
+// the left end (normal presentation only) and the views of the presented
+// bar's items, in a row 30 points high. A window of the display system
+// holds it as a child, or it is painted into a buffer of one.
+class StripContent : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int height = 30;
+    static constexpr int closeBoxWidth = 22;
+
+    StripContent();
+
+    void setShowsCloseBox(bool shows);
+    bool showsCloseBox() const;
+    // Borrows the views of the bar's default items; the views shown before
+    // go back to their items, hidden.
+    void showViews(TouchBar &bar);
+    // Stretches the views to a strip this many points wide; 0 gives them
+    // their own widths.
+    void setStripWidth(int points);
+    // The width the content takes with its views at their own widths.
+    int naturalWidth() const;
+
+    // A press at a point of the content (for display systems whose pointer
+    // events reach the program without a window of Qt's).
+    void pointerPressed(QPoint position, Qt::MouseButton button, QPoint globalPosition);
+
+Q_SIGNALS:
+    void closeRequested();
+    void menuRequested(QPoint globalPosition);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void layOut();
+
+    QHBoxLayout *m_layout = nullptr;
+    QToolButton *m_closeBox = nullptr;
+    QList<QPointer<QWidget>> m_views;
+    QList<int> m_viewWidths;
+    int m_stripWidth = 0;
+};

@@ -1,0 +1,117 @@
+#include "touchbar/x11/x11strip.h"
+
+#include "touchbar/stripcontent.h"
+#include "touchbar/x11/ewmh.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+X11Strip::X11Strip(StripContent &content)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    , m_content(content)
+{
+    setObjectName(QStringLiteral("sonolumeStrip"));
+    setWindowTitle(QStringLiteral("Sonolume"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    m_content.setParent(this);
+    m_content.move(0, 0);
+    m_content.show();
+
+    // Follow the screens around: resolution changes, panels, docking, a
+    // named screen unplugged and plugged in again.
+    const auto replace = [this] {
+        if (isVisible())
+            place();
+    };
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, replace);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, replace](QScreen *screen) {
+        watchScreen(screen);
+        replace();
+    });
+    // Qt moves the window to another screen first; the place is chosen again
+    // once the screen is gone.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, replace, Qt::QueuedConnection);
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void X11Strip::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, [this] {
+        if (isVisible())
+            place();
+    });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+        if (isVisible())
+            place();
+    });
+}
+
+QScreen *X11Strip::screenFor(const QString &name)
+{
+    if (!name.isEmpty()) {
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen->name() == name)
+                return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void X11Strip::show(const StripPlacement &placement)
+{
+    m_placement = placement;
+    place();
+    if (!isVisible()) {
+        // The window manager reads these as it maps the window.
+        ewmh::keepOnEveryWorkspace(winId());
+        QWidget::show();
+    }
+    raise();
+}
+
+void X11Strip::hide()
+{
+    QWidget::hide();
+}
+
+void X11Strip::place()
+{
+    const QScreen *screen = screenFor(m_placement.screen);
+    if (!screen)
+        return;
+    m_content.setStripWidth(m_placement.width == StripWidth::screen ? screen->geometry().width() : 0);
+    const QSize size = m_content.size().expandedTo(QSize(1, StripContent::height));
+    setFixedSize(size);
+    // A strip that reserves its edge sits on it; one that does not stays
+    // clear of the panels that do.
+    const QRect area = m_placement.reserveSpace ? screen->geometry() : screen->availableGeometry();
+    const int x = area.left() + (area.width() - size.width()) / 2;
+    const int y = m_placement.edge == StripEdge::top ? area.top() : area.bottom() + 1 - size.height();
+    move(x, y);
+    reserve(*screen);
+}
+
+void X11Strip::reserve(const QScreen &screen)
+{
+    if (!m_placement.reserveSpace) {
+        ewmh::releaseEdges(winId());
+        return;
+    }
+    const QSize root = ewmh::rootSize();
+    if (root.isEmpty())
+        return;
+    // The hint speaks of the root window in device pixels.
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect device(QPoint(qRound(screen.geometry().left() * ratio), qRound(screen.geometry().top() * ratio)),
+                       QSize(qRound(width() * ratio), qRound(height() * ratio)));
+    const int left = qRound(x() * ratio);
+    const int right = left + device.width() - 1;
+    if (m_placement.edge == StripEdge::top) {
+        ewmh::reserveEdge(winId(), StripEdge::top, device.top() + device.height(), left, right);
+    } else {
+        const int screenBottom = qRound((screen.geometry().bottom() + 1) * ratio);
+        ewmh::reserveEdge(winId(), StripEdge::bottom, root.height() - screenBottom + device.height(), left, right);
+    }
+}

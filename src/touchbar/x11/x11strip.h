@@ -1,0 +1,37 @@
+#pragma once
+
+#include "touchbar/stripsurface.h"
+
+#include <QWidget>
+
+class QScreen;
+class StripContent;
+
+// The strip as a frameless window that stays above the others and never
+// takes the keyboard focus. On X11 it asks the window manager to keep it on
+// every workspace and out of the task list, and reserves its edge when told
+// to; through XWayland the compositor places it and keeps it above. It also
+// serves Qt's other window systems (offscreen in tests).
+class X11Strip : public QWidget, public StripSurface {
+    Q_OBJECT
+
+public:
+    // The content becomes the window's child.
+    explicit X11Strip(StripContent &content);
+
+    void show(const StripPlacement &placement) override;
+    void hide() override;
+    bool isShown() const override { return isVisible(); }
+
+    // The screen the strip goes to: the named one while it exists, else the
+    // primary one.
+    static QScreen *screenFor(const QString &name);
+
+private:
+    void watchScreen(QScreen *screen);
+    void place();
+    void reserve(const QScreen &screen);
+
+    StripContent &m_content;
+    StripPlacement m_placement;
+};
