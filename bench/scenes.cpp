@@ -5,8 +5,8 @@
 // heap allocations made per frame in the steady state.
 
 #include "scenes/styles/linewavescene.h"
-#include "scenes/styles/scenefactory.h"
 #include "render/scenerenderer.h"
+#include "scenes/styles/scenefactory.h"
 #include "scenes/styles/visualizerscene.h"
 
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "audio/analysismailbox.h"
+#include "audio/audiosource.h"
 #include "audio/bandlayout.h"
 #include "audio/frameschedule.h"
 #include "audio/packedrealfft.h"
 #include "audio/pulsecapture.h"
-#include "settings/audiosource.h"
-#include "settings/observable.h"
+#include "common/observable.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "preferences/launchatlogin.h"
-#include "settings/audiosource.h"
-#include "settings/observable.h"
+#include "audio/audiosource.h"
+#include "common/observable.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scenes/scene.h"
-#include "scenes/scenepath.h"
 #include "render/strokerasterizer.h"
 #include "render/texturestretcher.h"
+#include "scenes/scene.h"
+#include "scenes/scenepath.h"
 
 #include <QImage>
 

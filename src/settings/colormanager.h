@@ -1,9 +1,9 @@
 #pragma once
 
+#include "audio/audiosource.h"
 #include "audio/bandlimits.h"
-#include "settings/audiosource.h"
+#include "common/observable.h"
 #include "settings/colorpreset.h"
-#include "settings/observable.h"
 #include "settings/stripplacement.h"
 #include "settings/visualizermode.h"
 

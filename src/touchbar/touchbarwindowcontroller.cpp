@@ -1,10 +1,10 @@
 #include "touchbar/touchbarwindowcontroller.h"
 
 #include "audio/realtimeanalyzer.h"
-#include "touchbar/huecycle.h"
 #include "scenes/scene.h"
 #include "scenes/styles/scenefactory.h"
 #include "settings/colormanager.h"
+#include "touchbar/huecycle.h"
 #include "touchbar/sceneview.h"
 #include "touchbar/stripwindow.h"
 

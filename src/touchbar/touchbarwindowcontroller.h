@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/codablecolor.h"
-#include "settings/observable.h"
+#include "common/observable.h"
 #include "touchbar/touchbar.h"
 
 #include <QObject>

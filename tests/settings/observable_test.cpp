@@ -1,4 +1,4 @@
-#include "settings/observable.h"
+#include "common/observable.h"
 
 #include <gtest/gtest.h>
 

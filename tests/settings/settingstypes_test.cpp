@@ -1,4 +1,4 @@
-#include "settings/audiosource.h"
+#include "audio/audiosource.h"
 #include "settings/colorpreset.h"
 #include "settings/visualizermode.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/realtimeanalyzer.h"
-#include "settings/audiosource.h"
+#include "audio/audiosource.h"
 
 #include <QString>
 

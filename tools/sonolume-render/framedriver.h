@@ -2,8 +2,8 @@
 
 #include "audio/audiofilereader.h"
 #include "audio/realtimeanalyzer.h"
+#include "common/observable.h"
 #include "scenes/scene.h"
-#include "settings/observable.h"
 
 #include <vector>
 

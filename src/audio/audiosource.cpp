@@ -1,4 +1,4 @@
-#include "settings/audiosource.h"
+#include "audio/audiosource.h"
 
 namespace audio_source {
 
