@@ -47,6 +47,12 @@ PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &color
 
     QVBoxLayout *layout = style::column(this, 0);
     layout->addWidget(header());
+    // Shown only while settings cannot be saved: one quiet line, no dialog.
+    m_saveNote = style::label(QStringLiteral("Settings cannot be saved: changes last until Sonolume quits."), 11,
+                              QFont::Normal, style::orange());
+    m_saveNote->setContentsMargins(18, 0, 18, 6);
+    m_saveNote->setWordWrap(true);
+    layout->addWidget(m_saveNote);
     layout->addWidget(style::divider(0.4));
     layout->addWidget(cardColumn(std::move(launchAtLogin)), 1);
 
@@ -156,6 +162,9 @@ void PreferencesView::refresh()
     m_lineThickness->refresh();
     m_lineThickness->setVisible(m_colorManager.visualizerMode.get() == VisualizerMode::lineWave);
     m_colorTheme->refresh();
+    const QString saveProblem = m_colorManager.saveProblem();
+    m_saveNote->setToolTip(saveProblem);
+    m_saveNote->setVisible(!saveProblem.isEmpty());
 }
 
 void PreferencesView::switchSource(AudioSource source)

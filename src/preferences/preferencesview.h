@@ -19,6 +19,7 @@ class StatusBadge;
 class SystemCard;
 class TuningCard;
 class VisualizerCard;
+class QLabel;
 
 // The content of the preferences window: a header with the capture status,
 // then a scrolling column of cards, each editing one group of settings the
@@ -67,6 +68,7 @@ private:
     RealtimeAnalyzer &m_analyzer;
     ColorManager &m_colorManager;
     StatusBadge *m_badge = nullptr;
+    QLabel *m_saveNote = nullptr;
     AudioSourceCard *m_audioSource = nullptr;
     VisualizerCard *m_visualizer = nullptr;
     TuningCard *m_sensitivity = nullptr;

@@ -28,6 +28,51 @@ ColorPreset builtIn(const char *name, std::vector<CodableColor> stops)
     return {QUuid::createUuid(), QString::fromLatin1(name), std::move(stops)};
 }
 
+// Each setting as the file gives it, or nullopt where the file has none or
+// junk; construction falls back to the default, a reload keeps the value in use.
+std::optional<VisualizerMode> storedMode(const SettingsReader &read)
+{
+    return visualizer_mode::fromRawValue(read.string(modeKey).value_or(QString()));
+}
+
+std::optional<AudioSource> storedSource(const SettingsReader &read)
+{
+    const std::optional<QString> text = read.string(sourceKey);
+    if (text == QStringLiteral("microphone"))
+        return AudioSource::microphone;
+    if (text == audio_source::rawValue(AudioSource::systemAudio))
+        return AudioSource::systemAudio;
+    return std::nullopt;
+}
+
+std::optional<QString> storedScreen(const SettingsReader &read)
+{
+    const std::optional<QString> name = read.string(screenKey);
+    return name ? std::optional<QString>(name->trimmed()) : std::nullopt;
+}
+
+std::optional<StripEdge> storedEdge(const SettingsReader &read)
+{
+    return strip_edge::fromRawValue(read.string(edgeKey).value_or(QString()));
+}
+
+std::optional<StripWidth> storedWidth(const SettingsReader &read)
+{
+    return strip_width::fromRawValue(read.string(widthKey).value_or(QString()));
+}
+
+std::optional<double> storedThickness(const SettingsReader &read)
+{
+    const std::optional<double> thickness = read.real(lineThicknessKey);
+    return thickness > 0.0 ? thickness : std::nullopt;
+}
+
+std::optional<int> storedBarCount(const SettingsReader &read)
+{
+    const std::optional<qint64> count = read.integer(barCountKey);
+    return count > 0 ? std::optional<int>(int(std::min<qint64>(*count, ColorManager::maxBarCount))) : std::nullopt;
+}
+
 } // namespace
 
 ColorManager::ColorManager(const QString &settingsPath)
@@ -48,30 +93,24 @@ ColorManager::ColorManager(const QString &settingsPath)
     , stripWidth(objectWillChange, StripWidth::strip,
                  [this](StripWidth width) { persist(widthKey, strip_width::rawValue(width)); })
     , reserveSpace(objectWillChange, false, [this](bool on) { persist(reserveKey, on); })
-    , m_settings(settingsPath, QSettings::IniFormat)
+    , m_file(settingsPath)
 {
-    const SettingsReader read(m_settings);
+    const SettingsReader read(m_file.values());
 
-    visualizerMode.setSilently(
-        visualizer_mode::fromRawValue(read.string(modeKey).value_or(QString())).value_or(VisualizerMode::lineWave));
-    audioSource.setSilently(read.string(sourceKey) == QStringLiteral("microphone") ? AudioSource::microphone
-                                                                                    : AudioSource::systemAudio);
+    visualizerMode.setSilently(storedMode(read).value_or(VisualizerMode::lineWave));
+    audioSource.setSilently(storedSource(read).value_or(AudioSource::systemAudio));
     autoHue = read.boolean(autoHueKey).value_or(false);
     fullBar = read.boolean(fullBarKey).value_or(false);
 
     // A screen name is kept as written (a screen may be unplugged now); an
     // edge or width that is not one of ours reads as the default.
-    stripScreen.setSilently(read.string(screenKey).value_or(QString()).trimmed());
-    stripEdge.setSilently(strip_edge::fromRawValue(read.string(edgeKey).value_or(QString())).value_or(StripEdge::bottom));
-    stripWidth.setSilently(
-        strip_width::fromRawValue(read.string(widthKey).value_or(QString())).value_or(StripWidth::strip));
+    stripScreen.setSilently(storedScreen(read).value_or(QString()));
+    stripEdge.setSilently(storedEdge(read).value_or(StripEdge::bottom));
+    stripWidth.setSilently(storedWidth(read).value_or(StripWidth::strip));
     reserveSpace.setSilently(read.boolean(reserveKey).value_or(false));
 
-    const double thickness = read.real(lineThicknessKey).value_or(0.0);
-    lineThickness = thickness > 0.0 ? thickness : defaultLineThickness;
-
-    const qint64 count = read.integer(barCountKey).value_or(0);
-    barCount = count > 0 ? int(std::min<qint64>(count, maxBarCount)) : defaultBarCount;
+    lineThickness = storedThickness(read).value_or(defaultLineThickness);
+    barCount = storedBarCount(read).value_or(defaultBarCount);
 
     load();
     if (presets.get().empty() || read.string(versionKey) != currentVersion) {
@@ -84,27 +123,8 @@ ColorManager::ColorManager(const QString &settingsPath)
     const int last = presets.get().size() >= 2 ? int(presets.get().size()) - 1 : 0;
     selectedIndex = std::min(last, selectedIndex.get());
 
-    // A section whose name is empty ("[]", or a header cut short by ';') hides
-    // its keys from every read, yet Qt writes them back under [General] at the
-    // next save, where the next start would find them. The settings above that
-    // are not written at start-up get the value in use written over such a
-    // twin, so that the next start reads what this one chose.
-    const QStringList keys = m_settings.allKeys();
-    const auto hasHiddenTwin = [&keys](const QString &key) { return keys.contains(u'/' + key); };
-    if (hasHiddenTwin(modeKey))
-        persist(modeKey, visualizer_mode::rawValue(visualizerMode.get()));
-    if (hasHiddenTwin(sourceKey))
-        persist(sourceKey, audio_source::rawValue(audioSource.get()));
-    if (hasHiddenTwin(indexKey))
-        persist(indexKey, selectedIndex.get());
-    if (hasHiddenTwin(screenKey))
-        persist(screenKey, stripScreen.get());
-    if (hasHiddenTwin(edgeKey))
-        persist(edgeKey, strip_edge::rawValue(stripEdge.get()));
-    if (hasHiddenTwin(widthKey))
-        persist(widthKey, strip_width::rawValue(stripWidth.get()));
-    if (hasHiddenTwin(reserveKey))
-        persist(reserveKey, reserveSpace.get());
+    m_file.onChangedOnDisk([this] { adoptFile(); });
+    m_file.onSaveProblemChanged([this] { objectWillChange.send(); });
 }
 
 QString ColorManager::defaultSettingsPath()
@@ -168,16 +188,55 @@ void ColorManager::save()
 
 void ColorManager::load()
 {
-    const std::optional<QByteArray> data = SettingsReader(m_settings).bytes(presetsKey);
-    if (!data)
-        return;
-    if (std::optional<std::vector<ColorPreset>> decoded = preset_json::decode(*data))
-        presets = std::move(*decoded);
+    if (std::optional<std::vector<ColorPreset>> stored = storedPresets())
+        presets = std::move(*stored);
+}
+
+std::optional<std::vector<ColorPreset>> ColorManager::storedPresets() const
+{
+    const std::optional<QByteArray> data = SettingsReader(m_file.values()).bytes(presetsKey);
+    return data ? preset_json::decode(*data) : std::nullopt;
 }
 
 void ColorManager::persist(const QString &key, const QVariant &value)
 {
     // Written through at once: a setting survives even if the program is killed.
-    m_settings.setValue(key, value);
-    m_settings.sync();
+    if (m_adopting)
+        m_file.hold(key, value);
+    else
+        m_file.set(key, value);
+}
+
+// The file changed on disk (an edit by hand, another program): each setting
+// it gives a good value takes it, as though the user had chosen it; one it
+// lacks or spoils keeps the value in use, and that is what the next save
+// writes. Nothing is written now: the file already says what it says.
+void ColorManager::adoptFile()
+{
+    m_adopting = true;
+    const SettingsReader read(m_file.values());
+    adopt(visualizerMode, storedMode(read), modeKey, visualizer_mode::rawValue(visualizerMode.get()));
+    adopt(audioSource, storedSource(read), sourceKey, audio_source::rawValue(audioSource.get()));
+    adopt(autoHue, read.boolean(autoHueKey), autoHueKey, autoHue.get());
+    adopt(fullBar, read.boolean(fullBarKey), fullBarKey, fullBar.get());
+    adopt(lineThickness, storedThickness(read), lineThicknessKey, lineThickness.get());
+    adopt(barCount, storedBarCount(read), barCountKey, barCount.get());
+    adopt(stripScreen, storedScreen(read), screenKey, stripScreen.get());
+    adopt(stripEdge, storedEdge(read), edgeKey, strip_edge::rawValue(stripEdge.get()));
+    adopt(stripWidth, storedWidth(read), widthKey, strip_width::rawValue(stripWidth.get()));
+    adopt(reserveSpace, read.boolean(reserveKey), reserveKey, reserveSpace.get());
+
+    std::optional<std::vector<ColorPreset>> stored = storedPresets();
+    if (stored && preset_json::encode(*stored) != preset_json::encode(presets.get()))
+        presets = std::move(*stored);
+    if (!stored && m_file.values().contains(presetsKey))
+        save();
+    const std::optional<qint64> index = read.integer(indexKey);
+    const int last = std::max(int(presets.get().size()) - 1, 0);
+    const int wanted = index ? int(std::clamp<qint64>(*index, 0, last)) : selectedIndex.get();
+    if (wanted != selectedIndex.get())
+        selectedIndex = wanted;
+    if (m_file.values().contains(indexKey))
+        persist(indexKey, selectedIndex.get());
+    m_adopting = false;
 }

@@ -7,8 +7,9 @@
 #include "settings/stripplacement.h"
 #include "settings/visualizermode.h"
 
-#include <QSettings>
+#include "settings/settingsfile.h"
 
+#include <optional>
 #include <vector>
 
 // The program's one settings store. Reads every setting at construction,
@@ -56,10 +57,28 @@ public:
     // Replaces the presets with the built-in ones (new ids) and saves them.
     void resetDefaults();
 
+    // Why settings are not being saved (a read-only folder, a full disk):
+    // changes still apply until the program quits. Empty while saves work;
+    // a change sends objectWillChange.
+    QString saveProblem() const { return m_file.saveProblem(); }
+
 private:
     void save();
     void load();
+    std::optional<std::vector<ColorPreset>> storedPresets() const;
     void persist(const QString &key, const QVariant &value);
+    void adoptFile();
+    // A good value from the file is assigned where it differs; the value in
+    // use, whichever it is, is what the file will hold for a key it has.
+    template <typename T>
+    void adopt(Observable<T> &setting, const std::optional<T> &stored, const QString &key, const QVariant &inUse)
+    {
+        if (stored && *stored != setting.get())
+            setting = *stored;
+        else if (m_file.values().contains(key))
+            persist(key, inUse);
+    }
 
-    QSettings m_settings;
+    SettingsFile m_file;
+    bool m_adopting = false;
 };

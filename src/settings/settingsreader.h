@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -11,7 +11,7 @@
 // so that every caller's fallback applies to junk as well as to gaps.
 class SettingsReader {
 public:
-    explicit SettingsReader(const QSettings &settings) : m_settings(settings) {}
+    explicit SettingsReader(const QVariantMap &settings) : m_settings(settings) {}
 
     std::optional<QString> string(const QString &key) const;
     std::optional<QByteArray> bytes(const QString &key) const;
@@ -25,5 +25,5 @@ public:
 private:
     std::optional<QString> scalarText(const QString &key) const;
 
-    const QSettings &m_settings;
+    const QVariantMap &m_settings;
 };

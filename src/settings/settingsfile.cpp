@@ -1,0 +1,207 @@
+#include "settings/settingsfile.h"
+
+#include "settings/wholefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void tell(const QString &line)
+{
+    std::fprintf(stderr, "[Sonolume] %s\n", qPrintable(line));
+}
+
+// Read-back equality: INI text gives back strings for booleans and numbers.
+bool sameValues(const QVariantMap &read, const QVariantMap &held)
+{
+    if (read.keys() != held.keys())
+        return false;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const QVariant &back = read.value(it.key());
+        const bool asText = back.typeId() == QMetaType::QString && it.value().canConvert<QString>();
+        if (!(back == it.value() || (asText && back.toString() == it.value().toString())))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SettingsFile::Stamp::operator==(const Stamp &other) const
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+SettingsFile::SettingsFile(const QString &path) : m_path(path)
+{
+    if (std::optional<QVariantMap> read = readFromDisk(true))
+        m_values = std::move(*read);
+    watch();
+    QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_watcher, [this] { reloadIfChanged(); });
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher, [this] { reloadIfChanged(); });
+}
+
+void SettingsFile::set(const QString &key, const QVariant &value)
+{
+    m_values.insert(key, value);
+    QString problem;
+    save(&problem);
+    setSaveProblem(problem);
+}
+
+std::optional<SettingsFile::Stamp> SettingsFile::stampOnDisk() const
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(m_path).constData(), &status) != 0)
+        return std::nullopt;
+    return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+std::optional<QVariantMap> SettingsFile::readFromDisk(bool atStart)
+{
+    m_seen = stampOnDisk();
+    m_unreadable = false;
+    if (!m_seen)
+        return QVariantMap();
+    if (m_seen->size > maxSize) {
+        // Hundreds of megabytes would freeze every change: no settings file of ours is near this.
+        const QString aside = m_path + QStringLiteral(".bad");
+        const QString then = atStart ? QStringLiteral("starting from the default settings")
+                                     : QStringLiteral("keeping the settings in use");
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0)
+            tell(QStringLiteral("The settings file %1 is over 1 MB: set aside as %2, %3.").arg(m_path, aside, then));
+        else
+            tell(QStringLiteral("The settings file %1 is over 1 MB and cannot be set aside (%2): not read, %3.")
+                     .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)), then));
+        m_seen = stampOnDisk();
+        return std::nullopt;
+    }
+    QFile file(m_path);
+    m_unreadable = !file.open(QIODevice::ReadOnly);
+    if (m_unreadable)
+        return std::nullopt;
+    return decode(file.read(maxSize));
+}
+
+void SettingsFile::reloadIfChanged()
+{
+    watch(); // a file replaced by a rename is watched again
+    if (stampOnDisk() == m_seen)
+        return; // our own save, or nothing
+    const bool wasTooLarge = stampOnDisk() && stampOnDisk()->size > maxSize;
+    if (std::optional<QVariantMap> read = readFromDisk(false)) {
+        for (auto it = read->cbegin(); it != read->cend(); ++it)
+            m_values.insert(it.key(), it.value());
+        if (m_changed)
+            m_changed();
+    } else if (wasTooLarge) {
+        QString problem;
+        save(&problem); // the settings in use take the place of the one set aside
+        setSaveProblem(problem);
+    }
+}
+
+void SettingsFile::watch()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (QFileInfo::exists(folder) && !m_watcher.directories().contains(folder))
+        m_watcher.addPath(folder);
+    if (QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
+}
+
+bool SettingsFile::save(QString *problem)
+{
+    if (m_unreadable) {
+        // Replacing it would lose whatever it holds.
+        *problem = QStringLiteral("the file cannot be read");
+        return false;
+    }
+    const std::optional<QByteArray> text = encode(m_values);
+    if (!text) {
+        *problem = QStringLiteral("the settings do not read back as written (is the temporary folder full?)");
+        return false;
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *problem = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    *problem = whole_file::write(m_path, *text);
+    if (!problem->isEmpty())
+        return false;
+    m_seen = stampOnDisk();
+    watch();
+    return true;
+}
+
+void SettingsFile::setSaveProblem(const QString &problem)
+{
+    if (problem == m_saveProblem)
+        return;
+    m_saveProblem = problem;
+    if (!problem.isEmpty() && !m_told) {
+        m_told = true;
+        tell(QStringLiteral("Settings cannot be saved to %1 (%2): changes apply until Sonolume quits.").arg(m_path, problem));
+    }
+    if (m_problemChanged)
+        m_problemChanged();
+}
+
+// QSettings serves as the INI codec, always on a file name of its own: it
+// keeps what it read of a path and reads that path again only when its size
+// changes, which would hide an edit that keeps the size.
+QString SettingsFile::scratchPath()
+{
+    return m_scratch.filePath(QStringLiteral("%1.conf").arg(++m_scratchCount));
+}
+
+std::optional<QByteArray> SettingsFile::encode(const QVariantMap &values)
+{
+    const QString path = scratchPath();
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return std::nullopt;
+    }
+    QFile file(path);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    // The text must give back every value held: a scratch folder that filled up cuts it short.
+    if (!sameValues(decode(text), values))
+        return std::nullopt;
+    return text;
+}
+
+QVariantMap SettingsFile::decode(const QByteArray &text)
+{
+    QVariantMap values;
+    const QString path = scratchPath();
+    QFile file(path);
+    if (text.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+        return values;
+    file.close();
+    {
+        const QSettings settings(path, QSettings::IniFormat);
+        for (const QString &key : settings.allKeys()) {
+            // A section with an empty name ("[]", or a header cut short) hides
+            // its keys from every read as "/key"; written back, QSettings would
+            // put them under the plain name, over the setting in use.
+            if (!key.startsWith(u'/'))
+                values.insert(key, settings.value(key));
+        }
+    }
+    file.remove();
+    return values;
+}

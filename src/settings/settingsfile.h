@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+// The settings file (INI text), kept whole. It holds every key the file had
+// when last read and every value set since, and each save writes all of
+// them to a new file renamed into place once it is complete and reads back
+// as held; so a save never writes fewer settings than the program holds,
+// whatever another program has done to the file meanwhile. A change on disk
+// by anyone else is read again and announced. A file too large to be a
+// settings file of ours is set aside as <name>.bad. A save that fails leaves
+// the held values in use, and says so once.
+class SettingsFile {
+public:
+    static constexpr qint64 maxSize = 1 << 20;
+
+    explicit SettingsFile(const QString &path);
+    SettingsFile(const SettingsFile &) = delete;
+    SettingsFile &operator=(const SettingsFile &) = delete;
+
+    const QVariantMap &values() const { return m_values; }
+    // Holds the value without saving (a value the file already gave).
+    void hold(const QString &key, const QVariant &value) { m_values.insert(key, value); }
+    // Holds the value and saves every held one.
+    void set(const QString &key, const QVariant &value);
+
+    // Called after a change on disk by someone else has been merged into
+    // the held values: keys the file has take its values; keys it lacks
+    // (a file cut short while being rewritten) keep theirs.
+    void onChangedOnDisk(std::function<void()> changed) { m_changed = std::move(changed); }
+    // Called whenever saveProblem() changes.
+    void onSaveProblemChanged(std::function<void()> changed) { m_problemChanged = std::move(changed); }
+    // Why the last save failed (a read-only folder, a full disk); empty while saves succeed.
+    QString saveProblem() const { return m_saveProblem; }
+
+private:
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
+        bool operator==(const Stamp &other) const;
+    };
+
+    std::optional<Stamp> stampOnDisk() const;
+    std::optional<QVariantMap> readFromDisk(bool atStart);
+    void reloadIfChanged();
+    void watch();
+    bool save(QString *problem);
+    void setSaveProblem(const QString &problem);
+    std::optional<QByteArray> encode(const QVariantMap &values);
+    QVariantMap decode(const QByteArray &text);
+    QString scratchPath();
+
+    QString m_path;
+    QVariantMap m_values;
+    std::optional<Stamp> m_seen; // the file as this program last read or wrote it
+    QString m_saveProblem;
+    bool m_told = false;
+    bool m_unreadable = false; // there, but not ours to read: not to be replaced either
+    QTemporaryDir m_scratch;
+    int m_scratchCount = 0;
+    QFileSystemWatcher m_watcher;
+    std::function<void()> m_changed;
+    std::function<void()> m_problemChanged;
+};
