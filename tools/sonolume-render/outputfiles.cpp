@@ -1,10 +1,11 @@
 #include "outputfiles.h"
 
+#include "settings/wholefile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -49,22 +50,8 @@ bool writePng(const QImage &image, const QString &path, QString *error)
     QBuffer encoded(&png);
     if (!encoded.open(QIODevice::WriteOnly) || !image.save(&encoded, "PNG"))
         return fail(QStringLiteral("the image cannot be encoded"));
-    // Unbuffered, so that a short write (a nearly full disk, a size limit)
-    // shows here: QSaveFile would otherwise flush its buffer at commit and
-    // not notice that only part of it went out.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    const qint64 written = file.write(png);
-    if (written != png.size()) {
-        const QString why = written >= 0 ? QStringLiteral("only %1 of %2 bytes went out (is the disk full?)").arg(written).arg(png.size())
-                                         : file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    const QString problem = whole_file::write(path, png);
+    return problem.isEmpty() || fail(problem);
 }
 
 bool FramesFolder::prepare(const QString &input, QString *error) const
