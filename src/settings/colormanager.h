@@ -4,10 +4,9 @@
 #include "audio/bandlimits.h"
 #include "common/observable.h"
 #include "settings/colorpreset.h"
+#include "settings/settingsfile.h"
 #include "settings/stripplacement.h"
 #include "settings/visualizermode.h"
-
-#include "settings/settingsfile.h"
 
 #include <optional>
 #include <vector>
