@@ -28,7 +28,12 @@ void Scene::present()
     didMove();
 }
 
-void Scene::update(double) {}
+void Scene::update(double currentTime, double elapsedSeconds)
+{
+    advance(FrameStep::after(currentTime, elapsedSeconds));
+}
+
+void Scene::advance(const FrameStep &) {}
 
 void Scene::setColors(ColorList colors)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scenes/framestep.h"
 #include "scenes/node.h"
 #include "settings/codablecolor.h"
 
@@ -16,8 +17,8 @@
 // The controller's order of calls: construct; setSize(); setBandCount()
 // (band scenes); setColors(); present(); then, for as long as the scene
 // lives, updateWith() / updateWaveform() / setSensitivity() /
-// setLineThickness() as data and settings arrive, and update(time) before
-// every frame. A scene ignores the data calls it takes no data from.
+// setLineThickness() as data and settings arrive, and update() before every
+// frame. A scene ignores the data calls it takes no data from.
 class Scene {
 public:
     explicit Scene(QSizeF size = {}) : m_size(size) {}
@@ -47,8 +48,9 @@ public:
 
     // Shows the scene: black background, then didMove() builds the nodes.
     void present();
-    // The per-frame step, with the current time in seconds.
-    virtual void update(double currentTime);
+    // The per-frame step: the frame's time in seconds and the time since
+    // the frame before (one frame of 60 Hz unless told).
+    void update(double currentTime, double elapsedSeconds = FrameStep::referencePeriod);
 
     // The gradient colours, first = low end; empty selects the scene's
     // default colours. Every assignment, also of an equal list, runs the
@@ -67,6 +69,8 @@ protected:
     // Builds the node tree and the colour resources.
     virtual void didMove() {}
     virtual void didChangeSize(QSizeF oldSize);
+    // Moves the picture on by one update's step.
+    virtual void advance(const FrameStep &step);
     // The recolour operation: rebuilds shaders, textures or colour tables.
     virtual void colorsDidChange() = 0;
 

@@ -13,7 +13,7 @@ FrameClock::FrameClock(QObject *parent) : QObject(parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FrameClock::fire);
-    m_elapsed.start();
+    m_since.start();
     scheduleNext();
 }
 
@@ -25,13 +25,15 @@ void FrameClock::setRate(double framesPerSecond)
     if (rate == m_rate)
         return;
     m_rate = rate;
-    m_startNs = m_elapsed.nsecsElapsed();
+    m_startNs = m_since.nsecsElapsed();
     m_frames = 0;
     scheduleNext();
 }
 
 void FrameClock::fire()
 {
+    m_elapsed = m_lastFrameNs < 0 ? 1.0 / m_rate : double(m_dueNs - m_lastFrameNs) / 1e9;
+    m_lastFrameNs = m_dueNs;
     ++m_frames;
     Q_EMIT frameDue();
     QMetaObject::invokeMethod(this, &FrameClock::frame, Qt::QueuedConnection);
@@ -40,7 +42,7 @@ void FrameClock::fire()
 
 void FrameClock::scheduleNext()
 {
-    const qint64 now = m_elapsed.nsecsElapsed();
+    const qint64 now = m_since.nsecsElapsed();
     qint64 deadline = m_startNs + qint64(double(m_frames + 1) * 1e9 / m_rate);
     if (deadline < now) {
         // Fell behind (a busy main thread, a suspended machine): start counting
@@ -49,5 +51,6 @@ void FrameClock::scheduleNext()
         m_frames = 0;
         deadline = now + qint64(1e9 / m_rate);
     }
+    m_dueNs = deadline;
     m_timer.start(int((deadline - now + 999'999) / 1'000'000));
 }

@@ -16,6 +16,10 @@ public:
     // Frames per second; a rate that is not a sensible number falls back to 60.
     void setRate(double framesPerSecond);
     double rate() const { return m_rate; }
+    // Seconds from the frame before to the latest one, each taken at the
+    // time it was due: one period while the clock keeps up, the time really
+    // passed when it fell behind.
+    double elapsed() const { return m_elapsed; }
 
 Q_SIGNALS:
     // A frame's time has come. What the receivers post to this thread runs
@@ -29,8 +33,11 @@ private:
     void scheduleNext();
 
     QTimer m_timer;
-    QElapsedTimer m_elapsed;
+    QElapsedTimer m_since;
     double m_rate = 60.0;
     qint64 m_frames = 0;
     qint64 m_startNs = 0;
+    qint64 m_dueNs = 0;       // when the scheduled frame is due
+    qint64 m_lastFrameNs = -1; // when the latest frame was due; none yet
+    double m_elapsed = 1.0 / 60.0;
 };

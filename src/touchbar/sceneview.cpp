@@ -40,7 +40,7 @@ void SceneView::advanceFrame()
 {
     if (!m_scene)
         return;
-    m_scene->update(secondsNow());
+    m_scene->update(secondsNow(), m_clock.elapsed());
     if (isVisible())
         update();
     Q_EMIT frameAdvanced();

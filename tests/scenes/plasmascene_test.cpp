@@ -47,7 +47,7 @@ TEST_F(Plasma, FirstFrameInSilence)
 {
     show();
     frames(1);
-    EXPECT_FLOAT_EQ(scene.timeVal(), 0.018f);
+    EXPECT_FLOAT_EQ(scene.phase(), 0.018f);
     EXPECT_EQ(scene.energy(), 0.0f);
     const double b = 0.05 * 0.75 + 0.25;
     const double t = 0.018;
@@ -71,26 +71,60 @@ TEST_F(Plasma, BrightnessAndSpeedFollowTheEnergy)
     for (const Case &c : {Case{0.0f, 0.2875f, 1.0f}, Case{-1.0f, 0.2875f, -1.5f}, Case{0.6f, 0.7f, 2.5f},
                           Case{1.0f, 1.0f, 3.5f}, Case{4.0f, 1.0f, 11.0f}}) {
         EXPECT_FLOAT_EQ(PlasmaScene::brightness(c.energy), c.brightness) << c.energy;
-        EXPECT_FLOAT_EQ(PlasmaScene::phase(2.0f, c.energy), 2.0f * c.speed) << c.energy;
+        EXPECT_FLOAT_EQ(PlasmaScene::speed(c.energy), c.speed) << c.energy;
+        EXPECT_FLOAT_EQ(PlasmaScene::nextPhase(2.0f, c.energy), 2.0f + 0.018f * c.speed) << c.energy;
     }
 }
 
-// Left to grow, a float clock would stop advancing after some eight hours
-// (0.018 below half its precision) and freeze the plasma.
-TEST_F(Plasma, TheClockKeepsRunningForHours)
+// Left to grow, a float phase would stop advancing after some hours (a
+// frame's step below half its precision) and freeze the plasma. Backwards
+// too: bands below zero make the energy, and the speed, negative.
+TEST_F(Plasma, ThePhaseKeepsFlowingForHours)
 {
-    float clock = 0.0f;
-    for (int frame = 0; frame < 10 * 60 * 60 * 60; ++frame) {
-        const float next = PlasmaScene::nextTimeVal(clock);
-        const float step = next >= clock ? next - clock : next + PlasmaScene::clockPeriod - clock;
-        ASSERT_NEAR(step, PlasmaScene::timeStep, 0.001f) << "frame " << frame;
-        clock = next;
+    for (float energy : {0.0f, 1.0f, -1.0f}) {
+        const float step = PlasmaScene::timeStep * PlasmaScene::speed(energy);
+        float phase = 0.0f;
+        for (int frame = 0; frame < 10 * 60 * 60 * 60; ++frame) {
+            const float next = PlasmaScene::nextPhase(phase, energy);
+            ASSERT_GE(next, 0.0f);
+            ASSERT_LT(next, PlasmaScene::phasePeriod);
+            const float moved = std::remainder(next - phase, PlasmaScene::phasePeriod);
+            ASSERT_NEAR(moved, step, 0.001f) << "energy " << energy << ", frame " << frame;
+            phase = next;
+        }
     }
-    // Every wave's speed times the period is a whole number of turns.
+    // Every wave's speed times the period is a whole number of turns, so
+    // going back by the period changes nothing on screen.
     for (float speed : {1.1f, 1.3f, 0.9f, 1.8f}) {
-        const double turns = speed * double(PlasmaScene::clockPeriod) / (2 * 3.14159265358979);
+        const double turns = speed * double(PlasmaScene::phasePeriod) / (2 * 3.14159265358979);
         EXPECT_NEAR(turns, std::round(turns), 2e-3) << speed;
     }
+}
+
+// The phase accumulates the speed: after long music a change of energy
+// changes how fast the pattern flows, not where it is, so successive
+// frames stay alike however loud or long the music.
+TEST_F(Plasma, LongMusicFlowsWithoutJumps)
+{
+    show();
+    std::vector<uchar> before;
+    double meanChange = 0.0;
+    int compared = 0;
+    for (int frame = 0; frame < 46 * 60; ++frame) {
+        // Beats every half second: the energy swings between 0.1 and 0.9.
+        scene.updateWith(std::vector<float>(80, (frame / 30) % 2 ? 0.9f : 0.1f));
+        frames(1);
+        const std::span<const uchar> now = scene.pixels();
+        if (frame >= 45 * 60) {
+            long change = 0;
+            for (std::size_t i = 0; i < now.size(); i += 4)
+                change += std::abs(int(now[i]) - int(before[i]));
+            meanChange += double(change) / double(now.size() / 4);
+            ++compared;
+        }
+        before.assign(now.begin(), now.end());
+    }
+    EXPECT_LT(meanChange / compared, 8.0);
 }
 
 TEST_F(Plasma, EnergyIsTheSmoothedMeanOfTheBands)

@@ -41,9 +41,9 @@ protected:
             y.push_back(drop.y);
         return y;
     }
-    // One frame, checking every column: the drop moved by its step (or
-    // restarted at the top once past the bottom) and its head was painted
-    // in the row it fell to, counted from the top.
+    // One frame, checking every column: the drop moved by its step (and
+    // carried on from the top by what it overshot past the bottom) and its
+    // head was painted in the row it fell to, counted from the top.
     void fallAndCheck(const std::vector<float> &steps)
     {
         const std::vector<float> before = heights();
@@ -51,12 +51,7 @@ protected:
         for (int x = 0; x < scene.pixelW(); ++x) {
             const float moved = before[std::size_t(x)] + steps[std::size_t(x)];
             const float y = scene.drops()[std::size_t(x)].y;
-            if (y < before[std::size_t(x)]) {
-                ASSERT_EQ(y, 0.0f) << "column " << x;
-                ASSERT_GT(moved, 1.0f - 1e-6f) << "column " << x;
-            } else {
-                ASSERT_NEAR(y, moved, 1e-6f) << "column " << x;
-            }
+            ASSERT_NEAR(y, moved > 1.0f ? moved - 1.0f : moved, 1e-6f) << "column " << x;
             const int fallen = int(y * 30.0f);
             if (fallen < 30) {
                 ASSERT_EQ(pixel(x, 29 - fallen), head(x)) << "column " << x;
@@ -67,7 +62,7 @@ protected:
     RainScene scene{strip};
 };
 
-TEST_F(Rain, SilenceRainsSlowlyAndEvenlyAndRestartsAtTheTop)
+TEST_F(Rain, SilenceRainsSlowlyAndEvenlyAndCarriesOnFromTheTop)
 {
     show();
     ASSERT_EQ(scene.drops().size(), 685u);
@@ -88,6 +83,21 @@ TEST_F(Rain, ALoudBandSpeedsUpOnlyTheColumnsAboveIt)
     for (int x : {0, 1, 2, 3, 4, 681, 682, 683, 684})
         steps[std::size_t(x)] = 0.145f;
     fallAndCheck(steps);
+}
+
+// Drops that fall at the same pace keep the spread they started with: loud
+// music does not gather the heads into a few rows.
+TEST_F(Rain, LoudDropsStaySpreadOverEveryRow)
+{
+    show();
+    scene.updateWith(std::vector<float>(150, 1.0f));
+    for (int frame = 0; frame < 300; ++frame)
+        scene.update(0);
+    std::array<int, 30> headsInRow{};
+    for (const RainScene::Drop &drop : scene.drops())
+        ++headsInRow[std::size_t(std::min(int(drop.y * 30), 29))];
+    for (int row = 0; row < 30; ++row)
+        EXPECT_GT(headsInRow[std::size_t(row)], 5) << "row " << row;
 }
 
 TEST_F(Rain, HeadsAreBrighterAndTrailsFade)

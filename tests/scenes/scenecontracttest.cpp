@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -42,8 +43,26 @@ TEST(Smoothing, RisesQuicklyAndFallsSlowly)
         std::vector<float> smoothed{c.from};
         const std::vector<float> target{c.to};
         for (float expected : c.expected) {
-            smoothTowards(smoothed, target, 0.75f, 0.08f);
+            smoothTowards(smoothed, target, 0.75f, 0.08f, FrameStep{});
             EXPECT_NEAR(smoothed[0], expected, 1e-6) << c.from << " -> " << c.to;
+        }
+    }
+}
+
+// The factors are per frame of 60 Hz: the same stretch of time in frames of
+// any length arrives at the same values.
+TEST(Smoothing, ArrivesAtTheSameValuesAtAnyFrameRate)
+{
+    for (const auto &[from, to] : {std::pair{0.0f, 1.0f}, std::pair{1.0f, 0.0f}}) {
+        // Half a second at 60 Hz: thirty frames.
+        std::vector<float> sixty{from};
+        for (int frame = 0; frame < 30; ++frame)
+            smoothTowards(sixty, std::vector<float>{to}, 0.75f, 0.08f, FrameStep::after(0, 1.0 / 60));
+        for (double rate : {144.0, 30.0, 10.0}) {
+            std::vector<float> other{from};
+            for (int frame = 0; frame < int(std::lround(rate / 2)); ++frame)
+                smoothTowards(other, std::vector<float>{to}, 0.75f, 0.08f, FrameStep::after(0, 1.0 / rate));
+            EXPECT_NEAR(other[0], sixty[0], 1e-5) << from << " -> " << to << " at " << rate << " Hz";
         }
     }
 }

@@ -13,6 +13,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class SonolumeRender : public ::testing::Test {
@@ -31,6 +37,41 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
+    }
+
+    // A chord with a beating bass, seconds long, 44.1 kHz mono; silence
+    // from stopAt on.
+    void writeMusic(const QString &name, double seconds, double stopAt) const
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE *file = sf_open(QFile::encodeName(files.path(name)).constData(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> samples(std::size_t(seconds * info.samplerate));
+        for (std::size_t k = 0; k < std::size_t(std::min(seconds, stopAt) * info.samplerate); ++k) {
+            const double t = double(k) / info.samplerate;
+            samples[k] = float(0.4 * std::sin(2 * std::numbers::pi * 82.4 * t) * (0.6 + 0.4 * std::sin(2 * std::numbers::pi * 2 * t)) +
+                               0.2 * std::sin(2 * std::numbers::pi * 440 * t) + 0.1 * std::sin(2 * std::numbers::pi * 1320 * t));
+        }
+        sf_write_float(file, samples.data(), sf_count_t(samples.size()));
+        sf_close(file);
+    }
+
+    // Pixels that show any colour, and the columns that hold one.
+    static std::pair<int, int> litPixelsAndColumns(const QImage &image)
+    {
+        int pixels = 0;
+        int columns = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int inColumn = 0;
+            for (int y = 0; y < image.height(); ++y)
+                inColumn += (image.pixel(x, y) & 0xffffff) != 0 ? 1 : 0;
+            pixels += inColumn;
+            columns += inColumn > 0 ? 1 : 0;
+        }
+        return {pixels, columns};
     }
 
     static bool hasColour(const QImage &image)
@@ -79,6 +120,37 @@ TEST_F(SonolumeRender, SheetStacksEveryStyleWithASceneUnderItsLabel)
     EXPECT_EQ(sheet.width(), 1370);
     EXPECT_EQ(sheet.height() % ((14 + 30) * 2), 0); // whole rows of a label and a frame
     EXPECT_GE(sheet.height() / ((14 + 30) * 2), 2);  // at least the bars and the line wave
+}
+
+// Motion is timed, not counted in frames: the same moment of the music
+// looks alike on a 60 Hz and a 144 Hz display (and on a slow 30 Hz one).
+TEST_F(SonolumeRender, EveryFrameRateShowsTheSameMoment)
+{
+    writeMusic(QStringLiteral("burst.wav"), 1.2, 1.0);
+    writeMusic(QStringLiteral("longer.wav"), 2.2, 2.2);
+    struct Case {
+        const char *mode;
+        const char *input;
+        const char *at;
+        bool columns; // compare the columns filled rather than the pixels lit
+        double tolerance;
+    };
+    // Bars falling 0.15 s after the music stops; a spectrogram filling up.
+    for (const Case &c : {Case{"bars", "burst.wav", "1.15", false, 0.15}, Case{"spectrogram", "longer.wav", "2", true, 0.10}}) {
+        std::vector<int> lit;
+        for (const char *fps : {"60", "144", "30"}) {
+            const QString out = files.path(QStringLiteral("%1-%2.png").arg(QLatin1String(c.mode), QLatin1String(fps)));
+            const ToolProcess::Run run =
+                render({QStringLiteral("--mode"), QLatin1String(c.mode), QStringLiteral("--fps"), QLatin1String(fps), QStringLiteral("--at"),
+                        QLatin1String(c.at), QStringLiteral("--out"), out, files.path(QLatin1String(c.input))});
+            ASSERT_EQ(run.status, 0) << c.mode << " at " << fps << ": " << qPrintable(run.errorLines.join(u'\n'));
+            const auto [pixels, columns] = litPixelsAndColumns(QImage(out));
+            lit.push_back(c.columns ? columns : pixels);
+        }
+        ASSERT_GT(lit[0], 0) << c.mode;
+        for (std::size_t k = 1; k < lit.size(); ++k)
+            EXPECT_NEAR(double(lit[k]) / lit[0], 1.0, c.tolerance) << c.mode << ": " << lit[k] << " against " << lit[0];
+    }
 }
 
 TEST_F(SonolumeRender, FramesDirectoryGetsEveryFrame)
@@ -130,6 +202,7 @@ TEST_F(SonolumeRender, FailuresSayWhatAndLeaveNoPartialFile)
          "lost.flac: cannot decode past 1.49 s of 5.00 s"},
         {"past the end", QStringList{QStringLiteral("--at"), QStringLiteral("9"), QStringLiteral("--out"), out, music}, "--at 9"},
         {"bad number", QStringList{QStringLiteral("--bands"), QStringLiteral("lots")} + at1 + QStringList{out, music}, "lots"},
+        {"no frame rate", QStringList{QStringLiteral("--fps"), QStringLiteral("0")} + at1 + QStringList{out, music}, "--fps"},
         {"nothing to write", {music}, "nothing to write"},
         {"a file named like an option", at1 + QStringList{out, QStringLiteral("-music.wav")}, "Unknown option 'music.wav'"},
         {"a negative sensitivity", QStringList{QStringLiteral("--sensitivity"), QStringLiteral("-1")} + at1 + QStringList{out, music},

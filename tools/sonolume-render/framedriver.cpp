@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-FrameDriver::FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes)
-    : m_reader(reader), m_analyzer(analyzer), m_scenes(scenes)
+FrameDriver::FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes,
+                         int framesPerSecond)
+    : m_framesPerSecond(framesPerSecond), m_reader(reader), m_analyzer(analyzer), m_scenes(scenes)
 {
     // The waveform is assigned last in each analysis: once it arrives, both are new.
     m_waveformSubscription = analyzer.waveformData.subscribe([this](const std::vector<float> &) { m_analysed = true; });
@@ -12,9 +13,10 @@ FrameDriver::FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, co
 
 bool FrameDriver::advance()
 {
-    // Whole samples per frame on average, also for rates that 60 does not
-    // divide; below 60 Hz some frames get none and still run.
-    const auto due = qint64(std::llround(double(m_frame + 1) * m_reader.sampleRate() / framesPerSecond));
+    // Whole samples per frame on average, also for sample rates that the
+    // frame rate does not divide; a sample rate below the frame rate gives
+    // some frames none, and they still run.
+    const auto due = qint64(std::llround(double(m_frame + 1) * m_reader.sampleRate() / m_framesPerSecond));
     if (due > m_samplesFed) {
         const std::vector<float> &block = m_reader.readFirstChannel(int(due - m_samplesFed));
         if (block.empty())
@@ -30,7 +32,7 @@ bool FrameDriver::advance()
             scene->updateWith(m_analyzer.spectrumData.get());
             scene->updateWaveform(m_analyzer.waveformData.get());
         }
-        scene->update(time());
+        scene->update(time(), 1.0 / m_framesPerSecond);
     }
     m_analysed = false;
     return true;

@@ -7,25 +7,27 @@
 
 #include <vector>
 
-// Plays an audio file through the analyzer by audio time, 60 frames per
-// second, and hands each frame's newest analysis to the scenes the way the
-// strip controller does: the spectrum with updateWith(), the waveform with
-// updateWaveform(), then the per-frame update().
+// Plays an audio file through the analyzer by audio time, at a display's
+// frame rate, and hands each frame's newest analysis to the scenes the way
+// the strip controller does: the spectrum with updateWith(), the waveform
+// with updateWaveform(), then the per-frame update().
 class FrameDriver {
 public:
-    static constexpr int framesPerSecond = 60;
+    static constexpr int defaultFramesPerSecond = 60;
 
-    FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes);
+    FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes,
+                int framesPerSecond = defaultFramesPerSecond);
 
-    // Feeds the next 1/60 s of the first channel and runs the frame; false
-    // (and nothing run) once the file has no more samples, or the reader
-    // failed at damaged data.
+    // Feeds the next frame's time of the first channel and runs the frame;
+    // false (and nothing run) once the file has no more samples, or the
+    // reader failed at damaged data.
     bool advance();
-    // Frames run so far; frame k shows the audio up to k / 60 seconds.
+    // Frames run so far; frame k shows the audio up to k / rate seconds.
     int frame() const { return m_frame; }
-    double time() const { return double(m_frame) / framesPerSecond; }
+    double time() const { return double(m_frame) / m_framesPerSecond; }
 
 private:
+    int m_framesPerSecond;
     AudioFileReader &m_reader;
     RealtimeAnalyzer &m_analyzer;
     std::vector<Scene *> m_scenes;

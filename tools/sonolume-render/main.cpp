@@ -35,16 +35,16 @@ int fail(const QString &message)
     return exitFailure;
 }
 
-// Frames in the whole file at 60 per second, for the progress bar; unknown
+// Frames in the whole file at fps per second, for the progress bar; unknown
 // where the file does not tell its length. Divided first: a length near the
 // top of its type must not overflow.
-std::optional<long> frameCountOf(const AudioFileReader &reader)
+std::optional<long> frameCountOf(const AudioFileReader &reader, int fps)
 {
     if (!reader.frames())
         return std::nullopt;
     const qint64 rate = reader.sampleRate();
     const qint64 frames = *reader.frames();
-    return long(frames / rate * FrameDriver::framesPerSecond + frames % rate * FrameDriver::framesPerSecond / rate);
+    return long(frames / rate * fps + frames % rate * fps / rate);
 }
 
 struct Styled {
@@ -123,9 +123,9 @@ int run(const RenderOptions &options)
     for (const Styled &styled : styles)
         scenes.push_back(styled.scene.get());
 
-    const long atFrame = options.at ? std::max(1L, std::lround(*options.at * FrameDriver::framesPerSecond)) : 0;
-    FrameDriver driver(reader, analyzer, scenes);
-    ProgressBar progress(options.framesDir.isEmpty() ? std::optional<long>(atFrame) : frameCountOf(reader));
+    const long atFrame = options.at ? std::max(1L, std::lround(*options.at * options.fps)) : 0;
+    FrameDriver driver(reader, analyzer, scenes, options.fps);
+    ProgressBar progress(options.framesDir.isEmpty() ? std::optional<long>(atFrame) : frameCountOf(reader, options.fps));
     FramePainter painter(options);
     while (driver.advance()) {
         if (options.autoHue) {

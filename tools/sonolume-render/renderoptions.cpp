@@ -45,6 +45,8 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
     const QCommandLineOption full(QStringLiteral("full"), QStringLiteral("The full strip, 1085 points wide."));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Device pixel ratio (default 2)."),
                                    QStringLiteral("R"));
+    const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("Frames per second (default 60), as on a display of that refresh rate."),
+                                 QStringLiteral("N"));
     const QCommandLineOption at(QStringLiteral("at"), QStringLiteral("Write the frame at this time to --out."),
                                 QStringLiteral("SECONDS"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file for --at: written whole or not at all, "
@@ -58,7 +60,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
                                        QStringLiteral("DIR"));
     const QCommandLineOption sheet(QStringLiteral("sheet"),
                                    QStringLiteral("With --at and --out: every style's frame, stacked and labelled."));
-    parser.addOptions({mode, preset, autoHue, bands, sensitivity, thickness, full, scale, at, out, framesDir, sheet});
+    parser.addOptions({mode, preset, autoHue, bands, sensitivity, thickness, full, scale, fps, at, out, framesDir, sheet});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -100,6 +102,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
              [&](double v) { options.sensitivity = float(v); }) &&
         read(thickness, 0, 100, false, QStringLiteral("a number from 0 to 100"), [&](double v) { options.thickness = v; }) &&
         read(scale, 0.25, 8, false, QStringLiteral("a number from 0.25 to 8"), [&](double v) { options.scale = v; }) &&
+        read(fps, 1, 1000, true, QStringLiteral("a whole number from 1 to 1000"), [&](double v) { options.fps = int(v); }) &&
         read(at, 0, 1e7, false, QStringLiteral("a time in seconds"), [&](double v) { options.at = v; });
     if (!numbersRead)
         return std::nullopt;

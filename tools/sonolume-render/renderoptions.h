@@ -18,6 +18,7 @@ struct RenderOptions {
     double thickness = 0.05;
     bool fullBar = false;
     double scale = 2.0;
+    int fps = 60; // frames per second of audio time
     std::optional<double> at; // seconds
     QString out;
     QString framesDir;

@@ -43,8 +43,8 @@ protected:
     void resetBands();
     // The same for a style that keeps another number of bands than bandCount.
     void resetBands(std::size_t count);
-    // One frame of the smoothing rule over every band.
-    void smoothBands();
+    // One update's step of the smoothing rule over every band.
+    void smoothBands(const FrameStep &step);
 
 private:
     int m_bandCount;

@@ -55,11 +55,11 @@ void BlocksScene::bandCountDidChange(int oldCount)
         buildBars();
 }
 
-void BlocksScene::update(double)
+void BlocksScene::advance(const FrameStep &step)
 {
     if (bandCount() == 0)
         return;
-    smoothBands();
+    smoothBands(step);
     // Never shorter than wide, so silence leaves a row of square blocks.
     m_bars.setHeights(smoothed(), height(), blockWidth());
 }

@@ -20,8 +20,6 @@ public:
 
     explicit BlocksScene(QSizeF size = {});
 
-    void update(double currentTime) override;
-
     const std::vector<SpriteNode *> &bars() const { return m_bars.bars(); }
     const std::shared_ptr<const Shader> &barShader() const { return m_bars.shader(); }
     // The width b of every block: the strip less the gaps, shared out, at
@@ -29,6 +27,7 @@ public:
     double blockWidth() const;
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildShader(); }

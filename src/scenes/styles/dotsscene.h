@@ -23,12 +23,11 @@ public:
 
     explicit DotsScene(QSizeF size = {});
 
-    void update(double currentTime) override;
-
     const std::vector<ShapeNode *> &dots() const { return m_dots; }
     ShapeNode *lineNode() const { return m_lineNode; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override { buildNodes(); }
     void colorsDidChange() override { rebuildColors(); }
     void bandCountDidChange(int oldCount) override;

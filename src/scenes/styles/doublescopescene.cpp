@@ -38,17 +38,17 @@ void DoubleScopeScene::rebuildShaders()
     shade(m_bottomNode, bottomAlpha);
 }
 
-void DoubleScopeScene::update(double)
+void DoubleScopeScene::advance(const FrameStep &step)
 {
     if (samples().size() > 1)
-        rebuildPaths();
+        rebuildPaths(step);
 }
 
 // The envelope is the size of the smoothed sample, so a positive and a
 // negative swing of the same size draw the same points.
-void DoubleScopeScene::rebuildPaths()
+void DoubleScopeScene::rebuildPaths(const FrameStep &step)
 {
-    const std::span<const float> values = traceSamples();
+    const std::span<const float> values = traceSamples(step);
     if (values.empty())
         return;
     m_topPath->clear();

@@ -17,19 +17,18 @@ public:
 
     explicit DoubleScopeScene(QSizeF size = {}) : WaveformScene(size) {}
 
-    void update(double currentTime) override;
-
     ShapeNode *topNode() const { return m_topNode; }
     ShapeNode *bottomNode() const { return m_bottomNode; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 
 private:
     ShapeNode *makeLine(std::shared_ptr<ScenePath> path);
     void rebuildShaders();
-    void rebuildPaths();
+    void rebuildPaths(const FrameStep &step);
 
     ShapeNode *m_topNode = nullptr;
     ShapeNode *m_bottomNode = nullptr;

@@ -36,15 +36,15 @@ void FilledScopeScene::rebuildShaders()
             makeGradientTexture(colors(), defaults, GradientTextureVariant::horizontalStrip()));
 }
 
-void FilledScopeScene::update(double)
+void FilledScopeScene::advance(const FrameStep &step)
 {
     if (samples().size() > 1)
-        rebuildPath();
+        rebuildPath(step);
 }
 
-void FilledScopeScene::rebuildPath()
+void FilledScopeScene::rebuildPath(const FrameStep &step)
 {
-    const std::span<const float> values = traceSamples();
+    const std::span<const float> values = traceSamples(step);
     if (values.empty())
         return;
     m_linePath->clear();

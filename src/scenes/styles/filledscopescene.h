@@ -14,18 +14,17 @@ class FilledScopeScene : public WaveformScene {
 public:
     explicit FilledScopeScene(QSizeF size = {}) : WaveformScene(size) {}
 
-    void update(double currentTime) override;
-
     ShapeNode *fillNode() const { return m_fillNode; }
     ShapeNode *lineNode() const { return m_lineNode; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 
 private:
     void rebuildShaders();
-    void rebuildPath();
+    void rebuildPath(const FrameStep &step);
 
     ShapeNode *m_fillNode = nullptr;
     ShapeNode *m_lineNode = nullptr;

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int heatLevels = 256;
+// After a pause, the flicker of this many frames: enough to forget what it was.
+constexpr int maxFlickersCaughtUp = 16;
 
 // Dark red, orange-red, orange, yellow.
 ColorList defaultFlameColors()
@@ -63,12 +65,13 @@ void FlameScene::buildLUT()
         m_lut = std::move(*table);
 }
 
-void FlameScene::update(double)
+void FlameScene::advance(const FrameStep &step)
 {
     if (m_heat.empty())
         return; // not built yet
-    smoothBands();
-    flicker();
+    smoothBands(step);
+    for (int i = m_flickersDue.take(step, maxFlickersCaughtUp); i > 0; --i)
+        flicker();
     burnFuel();
     rise();
     paintPixels();

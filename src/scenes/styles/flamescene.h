@@ -27,12 +27,10 @@ public:
     static constexpr int wR = 1;
     static constexpr float fuelScale = 285.0f; // a band at 1 burns at full heat even in a dip of the flicker
     static constexpr float flickerDecay = 0.6f;
-    static constexpr float flickerStep = 0.18f; // each frame adds a draw in -0.18 .. 0.18
+    static constexpr float flickerStep = 0.18f; // each frame of 60 Hz adds a draw in -0.18 .. 0.18
 
     explicit FlameScene(QSizeF size = {});
 
-    // One step of the fire per frame; the time is not used.
-    void update(double currentTime) override;
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
 
     int fireW() const { return m_fireW; }
@@ -43,6 +41,9 @@ public:
     SpriteNode *sprite() const { return m_canvas.sprite(); }
 
 protected:
+    // The fire burns from the smoothed bands; the flicker draws anew every
+    // 60th of a second.
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { buildLUT(); }
@@ -62,4 +63,5 @@ private:
     std::vector<float> m_noise;
     PixelCanvas m_canvas{TextureFiltering::linear};
     SceneRandom m_random;
+    WholeFrames m_flickersDue;
 };

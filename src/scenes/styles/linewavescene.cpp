@@ -57,15 +57,15 @@ void LineWaveScene::rebuildShaders()
     shade(m_coreLine, coreAlpha);
 }
 
-void LineWaveScene::update(double)
+void LineWaveScene::advance(const FrameStep &step)
 {
     if (!samples().empty())
-        rebuildPath();
+        rebuildPath(step);
 }
 
-void LineWaveScene::rebuildPath()
+void LineWaveScene::rebuildPath(const FrameStep &step)
 {
-    const std::span<const float> values = traceSamples();
+    const std::span<const float> values = traceSamples(step);
     if (values.empty())
         return;
     const std::size_t n = values.size();

@@ -26,13 +26,12 @@ public:
     void setLineThickness(double thickness) override;
     double lineThickness() const { return m_lineThickness; }
 
-    void update(double currentTime) override;
-
     ShapeNode *outerGlow() const { return m_outerGlow; }
     ShapeNode *midGlow() const { return m_midGlow; }
     ShapeNode *coreLine() const { return m_coreLine; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 
@@ -40,7 +39,7 @@ private:
     ShapeNode *makeLine(double width);
     void applyLineWidths();
     void rebuildShaders();
-    void rebuildPath();
+    void rebuildPath(const FrameStep &step);
 
     double m_lineThickness = initialLineThickness;
     ShapeNode *m_outerGlow = nullptr;

@@ -78,9 +78,9 @@ void MirrorBarsScene::bandCountDidChange(int oldCount)
     buildBars();
 }
 
-void MirrorBarsScene::update(double)
+void MirrorBarsScene::advance(const FrameStep &step)
 {
-    smoothBands();
+    smoothBands(step);
     const std::vector<float> &values = smoothed();
     m_bars.setHeights(values, height(), minimumHeight);
 

@@ -26,13 +26,12 @@ public:
 
     explicit MirrorBarsScene(QSizeF size = {});
 
-    void update(double currentTime) override;
-
     const std::vector<SpriteNode *> &bars() const { return m_bars.bars(); }
     ShapeNode *spineNode() const { return m_spineNode; }
     const std::shared_ptr<const Shader> &barShader() const { return m_bars.shader(); }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildShader(); }

@@ -94,13 +94,13 @@ void MountainScene::traceLayer(const Layer &layer, ScenePath &path) const
     path.closeSubpath();
 }
 
-void MountainScene::update(double)
+void MountainScene::advance(const FrameStep &step)
 {
     if (m_bandCount < 2 || m_layers.empty())
         return;
     for (std::size_t k = 0; k < m_layers.size(); ++k) {
         Layer &layer = m_layers[k];
-        smoothTowards(layer.smoothed, m_target, layer.riseAlpha, layer.fallAlpha);
+        smoothTowards(layer.smoothed, m_target, layer.riseAlpha, layer.fallAlpha, step);
         traceLayer(layer, *m_paths[k]);
     }
 }

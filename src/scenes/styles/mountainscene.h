@@ -37,7 +37,6 @@ public:
     // nodes stay and take the new number of points at the next frame.
     void setBandCount(int count) override;
     void updateWith(const std::vector<float> &bands) override;
-    void update(double currentTime) override;
 
     const std::vector<float> &target() const { return m_target; }
     // Back to front; empty until the scene is presented or its count changes.
@@ -45,6 +44,7 @@ public:
     const std::vector<ShapeNode *> &layerNodes() const { return m_layerNodes; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 

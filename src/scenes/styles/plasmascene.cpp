@@ -51,34 +51,35 @@ float PlasmaScene::brightness(float energy)
     return energy < 1.0f ? std::max(energy, silentLevel) * 0.75f + 0.25f : 1.0f;
 }
 
-float PlasmaScene::phase(float timeVal, float energy)
+float PlasmaScene::speed(float energy)
 {
-    return timeVal * (energy * 2.5f + 1.0f);
+    return energy * 2.5f + 1.0f;
 }
 
-float PlasmaScene::nextTimeVal(float timeVal)
+float PlasmaScene::nextPhase(float phase, float energy, double frames)
 {
-    const float next = timeVal + timeStep;
-    return next < clockPeriod ? next : next - clockPeriod;
+    const float next = phase + float(frames * double(timeStep * speed(energy)));
+    // fmod for the long step after a pause; the phase may run backwards at a negative energy.
+    return next >= 0.0f && next < phasePeriod ? next : next - std::floor(next / phasePeriod) * phasePeriod;
 }
 
-void PlasmaScene::update(double)
+void PlasmaScene::advance(const FrameStep &step)
 {
     if (!m_canvas.isAllocated())
         return; // not presented yet
-    m_timeVal = nextTimeVal(m_timeVal);
-    followEnergy();
+    followEnergy(step);
+    m_phase = nextPhase(m_phase, m_energy, step.frames);
     paintPlasma();
     m_canvas.upload(*this);
 }
 
-void PlasmaScene::followEnergy()
+void PlasmaScene::followEnergy(const FrameStep &step)
 {
     // An empty list holds the energy where it is rather than letting it fade.
     if (m_latestBands.empty())
         return;
     const float mean = std::accumulate(m_latestBands.begin(), m_latestBands.end(), 0.0f) / float(m_latestBands.size());
-    m_energy += (mean - m_energy) * energyFollow;
+    m_energy += (mean - m_energy) * step.closed(energyFollow);
 }
 
 // Four waves summed: a diagonal band drifting with the rows, a band drifting
@@ -87,7 +88,7 @@ void PlasmaScene::followEnergy()
 void PlasmaScene::paintPlasma()
 {
     const float bright = brightness(m_energy);
-    const float t = phase(m_timeVal, m_energy);
+    const float t = m_phase;
     for (int x = 0; x < plasmaW; ++x)
         m_columnWave[std::size_t(x)] = std::sin(1.3f * t + 9.0f * (float(x) / float(plasmaW)));
 

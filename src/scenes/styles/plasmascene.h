@@ -12,37 +12,38 @@
 // grid, coloured through a table from the gradient and stretched over the
 // whole strip. The music drives it through one number, the energy (the
 // smoothed mean of all bands): more energy makes the pattern brighter and
-// faster.
+// flow faster. The phase accumulates that speed, so a change of energy
+// changes how fast the pattern moves, never where it is.
 class PlasmaScene : public Scene {
 public:
     static constexpr int plasmaW = 100;
     static constexpr int plasmaH = 30;
-    static constexpr float timeStep = 0.018f;     // clock advance per frame
-    static constexpr float energyFollow = 0.15f;  // share of the gap to the mean closed per frame
+    // Per frame of 60 Hz:
+    static constexpr float timeStep = 0.018f;     // phase advance in silence
+    static constexpr float energyFollow = 0.15f;  // share of the gap to the mean closed
     static constexpr float silentLevel = 0.05f;   // silence still shows the pattern dimly
     // Every wave turns a whole number of times as the phase grows by 20 pi
-    // (their speeds are multiples of 0.1), so the clock may go back by a
-    // multiple of it without a jump in silence. It does so about hourly:
-    // a float clock left to grow stops advancing after some eight hours,
-    // when 0.018 falls below half its precision, and the plasma freezes.
-    static constexpr float clockPeriod = 60 * 20 * 3.14159265358979f;
+    // (their speeds are multiples of 0.1), so the phase goes back by it
+    // once past it without any change to the picture: it stays small, and
+    // as precise as at the start however long the plasma runs.
+    static constexpr float phasePeriod = 20 * 3.14159265358979f;
 
     explicit PlasmaScene(QSizeF size = {}) : Scene(size) {}
 
     // Keeps the whole band list for the next frame.
     void updateWith(const std::vector<float> &bands) override;
-    // One frame of the pattern; the time is not used.
-    void update(double currentTime) override;
 
     // Full brightness at an energy of 1 or more; a quarter of it plus three
     // quarters of the energy below that, never less than silentLevel's share.
     static float brightness(float energy);
-    // The pattern's phase: the clock scaled by the current energy.
-    static float phase(float timeVal, float energy);
-    // The clock one frame on: timeStep later, less clockPeriod once past it.
-    static float nextTimeVal(float timeVal);
+    // How fast the pattern flows at an energy, as a multiple of its speed in
+    // silence: faster with more energy.
+    static float speed(float energy);
+    // The phase `frames` frames of 60 Hz on at an energy: timeStep times the
+    // speed a frame, less phasePeriod once past it.
+    static float nextPhase(float phase, float energy, double frames = 1.0);
 
-    float timeVal() const { return m_timeVal; }
+    float phase() const { return m_phase; }
     float energy() const { return m_energy; }
     const std::vector<float> &latestBands() const { return m_latestBands; }
     std::span<const uchar> pixels() const { return m_canvas.pixels(); }
@@ -50,16 +51,19 @@ public:
     SpriteNode *sprite() const { return m_canvas.sprite(); }
 
 protected:
+    // The energy follows the bands and the phase flows on at the energy's
+    // speed, both over the step's time; then the pattern is painted.
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { buildLUT(); }
 
 private:
     void buildLUT();
-    void followEnergy();
+    void followEnergy(const FrameStep &step);
     void paintPlasma();
 
-    float m_timeVal = 0.0f;
+    float m_phase = 0.0f;
     float m_energy = 0.0f;
     std::vector<float> m_latestBands;
     ColorTable m_lut = ColorTable(256);

@@ -14,8 +14,7 @@ constexpr double minimumBarHeight = 1.0;
 constexpr double barAlpha = 0.2;
 // Pulses are at least this tall, so that they fill a strip of the usual height.
 constexpr double minimumPulseHeight = 30.0;
-constexpr double framePeriod = 1.0 / 60.0; // pulses travel per frame, whatever the real frame time
-constexpr float lifeLoss = 0.022f;          // per frame: a pulse fades out over about 46 frames
+constexpr float lifeLoss = 0.022f;          // per frame of 60 Hz: a pulse fades out over about 0.77 s
 constexpr double edgeMargin = 40.0;         // how far beyond both edges a pulse is let go
 constexpr double spawnColorScale = 1.5;     // the gradient's end is reached at a bass of 2/3
 constexpr float speedPerBass = 600.0f;
@@ -153,33 +152,35 @@ float PulseScene::bassLevel() const
     return std::accumulate(values.begin(), values.begin() + std::ptrdiff_t(m), 0.0f) / float(m);
 }
 
-void PulseScene::update(double currentTime)
+void PulseScene::advance(const FrameStep &step)
 {
-    smoothBands();
+    smoothBands(step);
     m_bgBars.setHeights(smoothed(), height(), minimumBarHeight);
 
-    m_bassSmoothed = smoothedTowards(m_bassSmoothed, bassLevel(), bassRise, bassFall);
-    // The one place where real time counts: hits closer together than
-    // minInterval make one pulse, whatever the frame rate.
-    if (m_bassSmoothed > bassThreshold && currentTime - m_lastPulseTime > minInterval) {
+    m_bassSmoothed = smoothedTowards(m_bassSmoothed, bassLevel(), step.closed(bassRise), step.closed(bassFall));
+    // Hits closer together than minInterval make one pulse.
+    if (m_bassSmoothed > bassThreshold && step.time - m_lastPulseTime > minInterval) {
         spawnPulse(width() * 0.5, double(m_bassSmoothed * speedPerBass + baseSpeed),
                    gradientColor(double(m_bassSmoothed) * spawnColorScale));
-        m_lastPulseTime = currentTime;
+        m_lastPulseTime = step.time;
     }
-    moveTracks();
+    moveTracks(step);
 }
 
-void PulseScene::moveTracks()
+void PulseScene::moveTracks(const FrameStep &step)
 {
+    // The speed is in points a second; its distance a frame of 60 Hz, over the step.
+    const double travel = step.distance(FrameStep::referencePeriod);
+    const float lifeLost = float(step.distance(lifeLoss));
     for (std::size_t k = 0; k < m_tracks.size(); ++k) {
         Track &track = m_tracks[k];
         if (track.life <= 0.0f) {
             hide(k);
             continue;
         }
-        track.xLeft -= track.speed * framePeriod;
-        track.xRight += track.speed * framePeriod;
-        track.life = std::max(track.life - lifeLoss, 0.0f);
+        track.xLeft -= track.speed * travel;
+        track.xRight += track.speed * travel;
+        track.life = std::max(track.life - lifeLost, 0.0f);
         if (track.xLeft < -edgeMargin && track.xRight > width() + edgeMargin) {
             track.life = 0.0f;
             hide(k);

@@ -38,8 +38,6 @@ public:
 
     explicit PulseScene(QSizeF size = {});
 
-    void update(double currentTime) override;
-
     float bassSmoothed() const { return m_bassSmoothed; }
     double lastPulseTime() const { return m_lastPulseTime; }
     const std::vector<Track> &tracks() const { return m_tracks; }
@@ -52,6 +50,7 @@ public:
     QColor gradientColor(double location) const;
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildColors(); }
@@ -74,7 +73,7 @@ private:
     void hide(std::size_t k);
     void showSlot(std::size_t k);
     float bassLevel() const;
-    void moveTracks();
+    void moveTracks(const FrameStep &step);
     double barWidth() const;
     void placeBgBar(SpriteNode &bar, int index) const;
     double pulseHeight() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 RainScene::RainScene(QSizeF size) : BandScene(defaultBandCount, 0.75f, 0.06f)
 {
@@ -56,33 +57,26 @@ void RainScene::rebuildLUT()
     m_lut = table ? std::move(*table) : ColorTable(columns, {255, 255, 255});
 }
 
-void RainScene::update(double)
+void RainScene::advance(const FrameStep &step)
 {
     if (!m_canvas.isAllocated())
         return; // not presented yet
-    smoothBands();
-    fadePixels();
-    moveDrops();
+    smoothBands(step);
+    fadePixels(step);
+    moveDrops(step);
     m_canvas.upload(*this);
 }
 
-namespace {
-
-// Each value v faded once, floor(v * fade) as a float product: a look-up
-// instead of a multiply per channel over the whole picture every frame.
-constexpr std::array<uchar, 256> fadeTable = [] {
-    std::array<uchar, 256> table{};
-    for (std::size_t v = 0; v < table.size(); ++v)
-        table[v] = uchar(float(v) * RainScene::fade);
-    return table;
-}();
-
-} // namespace
-
 // Pixels never painted are all zero and fade to themselves: no need to pass
 // them by.
-void RainScene::fadePixels()
+void RainScene::fadePixels(const FrameStep &step)
 {
+    if (const float kept = step.kept(fade); kept != m_fadeKept) {
+        m_fadeKept = kept;
+        for (std::size_t v = 0; v < m_fadeTable.size(); ++v)
+            m_fadeTable[v] = uchar(float(v) * kept);
+    }
+    const std::array<uchar, 256> &fadeTable = m_fadeTable;
     std::span<uchar> pixels = m_canvas.pixels();
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
         pixels[i] = fadeTable[pixels[i]];
@@ -102,15 +96,15 @@ float RainScene::levelUnder(int column) const
     return level[std::size_t(band)];
 }
 
-void RainScene::moveDrops()
+void RainScene::moveDrops(const FrameStep &step)
 {
     const auto tableSize = std::int64_t(m_lut.size());
     for (int x = 0; x < m_pixelW; ++x) {
         Drop &drop = m_drops[std::size_t(x)];
         // minimumStep first: std::max keeps its first argument when the other is not a number.
-        drop.y += std::max(minimumStep, levelUnder(x) * 0.18f + 0.01f);
+        drop.y += float(step.distance(std::max(minimumStep, levelUnder(x) * 0.18f + 0.01f)));
         if (drop.y > 1.0f)
-            drop.y = 0.0f; // back to the top
+            drop.y -= std::floor(drop.y); // on from the top by what it overshot
         // y exactly 1 reaches row 30, below the picture: nothing painted this frame.
         const int fallen = truncatedIndex(drop.y * float(pixelH), pixelH);
         if (fallen >= pixelH || tableSize == 0)

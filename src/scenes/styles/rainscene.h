@@ -5,6 +5,7 @@
 #include "scenes/styles/pixelcanvas.h"
 #include "scenes/styles/scenerandom.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,19 +20,20 @@ public:
     static constexpr int defaultBandCount = 150;
     static constexpr int defaultPixelW = 685;
     static constexpr int pixelH = 30;
-    static constexpr float fade = 0.72f;          // what a painted pixel keeps each frame
+    // Per frame of 60 Hz:
+    static constexpr float fade = 0.72f;          // what a painted pixel keeps
     static constexpr float minimumStep = 0.015f;  // silence still rains, crossing in about 67 frames
     static constexpr int headBrightening = 80;
 
-    // How far a drop has fallen: 0 at the top edge, 1 at the bottom edge.
+    // How far a drop has fallen: 0 at the top edge, 1 at the bottom edge. A
+    // drop that falls past the bottom carries on from the top by as much as
+    // it overshot, so that drops that fall alike stay spread as they began.
     struct Drop {
         float y = 0.0f;
     };
 
     explicit RainScene(QSizeF size = {});
 
-    // One frame: smoothing, fade, every drop one step; the time is not used.
-    void update(double currentTime) override;
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
 
     int pixelW() const { return m_pixelW; }
@@ -42,6 +44,8 @@ public:
     SpriteNode *sprite() const { return m_canvas.sprite(); }
 
 protected:
+    // One update: smoothing, fade and fall, each over the step's time.
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildLUT(); }
@@ -50,8 +54,8 @@ protected:
 private:
     void resetDrops();
     void rebuildLUT();
-    void fadePixels();
-    void moveDrops();
+    void fadePixels(const FrameStep &step);
+    void moveDrops(const FrameStep &step);
     float levelUnder(int column) const;
 
     int m_pixelW = defaultPixelW;
@@ -59,4 +63,9 @@ private:
     std::vector<Drop> m_drops;
     PixelCanvas m_canvas{TextureFiltering::nearest};
     SceneRandom m_random;
+    // Each value v faded over the last step, floor(v * kept) as a float
+    // product: a look-up instead of a multiply per channel over the whole
+    // picture every frame. Made again only when the share kept changes.
+    std::array<uchar, 256> m_fadeTable{};
+    float m_fadeKept = -1.0f;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenes/framestep.h"
+
 #include <algorithm>
 #include <span>
 
@@ -13,10 +15,14 @@ inline float smoothedTowards(float smoothed, float target, float riseAlpha, floa
     return smoothed + (target - smoothed) * alpha;
 }
 
-// One frame of the band smoothing, every displayed value toward its target.
-inline void smoothTowards(std::span<float> smoothed, std::span<const float> target, float riseAlpha, float fallAlpha)
+// One update's step of the band smoothing, every displayed value toward its
+// target, with factors given per frame of 60 Hz.
+inline void smoothTowards(std::span<float> smoothed, std::span<const float> target, float riseAlpha, float fallAlpha,
+                          const FrameStep &step)
 {
+    const float rise = step.closed(riseAlpha);
+    const float fall = step.closed(fallAlpha);
     const std::size_t count = std::min(smoothed.size(), target.size());
     for (std::size_t i = 0; i < count; ++i)
-        smoothed[i] = smoothedTowards(smoothed[i], target[i], riseAlpha, fallAlpha);
+        smoothed[i] = smoothedTowards(smoothed[i], target[i], rise, fall);
 }

@@ -56,28 +56,33 @@ void SpectrogramScene::rebuildLUT()
     m_lut = table ? std::move(*table) : ColorTable(tableSize, {255, 255, 255});
 }
 
-void SpectrogramScene::update(double)
+void SpectrogramScene::advance(const FrameStep &step)
 {
     // Nothing scrolls before the first bands arrive.
     if (m_latestBands.empty() || !m_canvas.isAllocated())
         return;
-    scroll();
-    paintRightColumn(m_latestBands);
+    const int columns = m_columnsDue.take(step, m_pixelW);
+    if (columns == 0)
+        return;
+    scroll(columns);
+    paintRightColumns(columns, m_latestBands);
     m_canvas.upload(*this);
 }
 
-void SpectrogramScene::scroll()
+void SpectrogramScene::scroll(int columns)
 {
     const std::size_t rowBytes = 4 * std::size_t(m_pixelW);
+    const std::size_t shift = 4 * std::size_t(columns);
     for (int y = 0; y < pixelH; ++y) {
         uchar *row = m_canvas.pixel(0, y);
-        std::memmove(row, row + 4, rowBytes - 4);
+        std::memmove(row, row + shift, rowBytes - shift);
     }
 }
 
 // Row 0 shows the first band and the top row the last, the rows between
-// spread evenly over the bands.
-void SpectrogramScene::paintRightColumn(std::span<const float> bands)
+// spread evenly over the bands. Columns scrolled in together show the same
+// bands.
+void SpectrogramScene::paintRightColumns(int columns, std::span<const float> bands)
 {
     const auto count = int(bands.size());
     const int lastEntry = int(m_lut.size()) - 1;
@@ -86,6 +91,7 @@ void SpectrogramScene::paintRightColumn(std::span<const float> bands)
         const float value = std::min(bands[std::size_t(band)], 1.0f);
         const float level = value > 0.0f ? std::pow(value, levelExponent) : 0.0f;
         const int entry = truncatedIndex(level * float(lastEntry), lastEntry);
-        PixelCanvas::paint(m_canvas.pixel(m_pixelW - 1, y), m_lut[std::size_t(entry)]);
+        for (int x = m_pixelW - columns; x < m_pixelW; ++x)
+            PixelCanvas::paint(m_canvas.pixel(x, y), m_lut[std::size_t(entry)]);
     }
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 // The spectrogram style: a scrolling time-frequency picture one pixel per
-// point wide. Every frame the picture moves one column left and the latest
-// bands are painted as a new column at the right edge, low bands at the
-// bottom, so the strip shows the last seconds of the spectrum running from
-// right to left, coloured from black through the gradient.
+// point wide. Every 60th of a second the picture moves one column left and
+// the latest bands are painted as a new column at the right edge, low bands
+// at the bottom, so the strip shows the last seconds of the spectrum running
+// from right to left, coloured from black through the gradient.
 class SpectrogramScene : public Scene {
 public:
     static constexpr int defaultPixelW = 685;
@@ -22,8 +22,6 @@ public:
 
     // Keeps the whole band list, whatever its length, for every frame until the next one.
     void updateWith(const std::vector<float> &bands) override;
-    // Scrolls and paints one column; the time is not used.
-    void update(double currentTime) override;
 
     int pixelW() const { return m_pixelW; }
     const std::vector<float> &latestBands() const { return m_latestBands; }
@@ -32,17 +30,20 @@ public:
     SpriteNode *sprite() const { return m_canvas.sprite(); }
 
 protected:
+    // Scrolls in one column for every frame of 60 Hz the step completes.
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildLUT(); }
 
 private:
     void rebuildLUT();
-    void scroll();
-    void paintRightColumn(std::span<const float> bands);
+    void scroll(int columns);
+    void paintRightColumns(int columns, std::span<const float> bands);
 
     int m_pixelW = defaultPixelW;
     ColorTable m_lut;
     std::vector<float> m_latestBands;
     PixelCanvas m_canvas{TextureFiltering::linear};
+    WholeFrames m_columnsDue; // one column a frame of 60 Hz
 };

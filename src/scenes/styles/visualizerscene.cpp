@@ -53,9 +53,9 @@ void VisualizerScene::bandCountDidChange(int oldCount)
     buildBars();
 }
 
-void VisualizerScene::update(double)
+void VisualizerScene::advance(const FrameStep &step)
 {
-    smoothBands();
+    smoothBands(step);
     const std::vector<float> &values = smoothed();
     for (std::size_t i = 0; i < m_bars.size(); ++i)
         m_bars[i]->size.setHeight(std::max(height() * double(values[i]), minimumHeight));

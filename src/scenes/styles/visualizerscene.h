@@ -18,12 +18,11 @@ public:
 
     explicit VisualizerScene(QSizeF size = {});
 
-    void update(double currentTime) override;
-
     const std::vector<SpriteNode *> &bars() const { return m_bars; }
     const std::shared_ptr<const Shader> &barShader() const { return m_barShader; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildShader(); }

@@ -81,15 +81,15 @@ void VUMeterScene::layoutMeter()
     m_meterNode->texture = m_gradTex;
 }
 
-void VUMeterScene::update(double)
+void VUMeterScene::advance(const FrameStep &step)
 {
-    smoothBands();
+    smoothBands(step);
     const std::vector<float> &values = smoothed();
     const float sum = std::accumulate(values.begin(), values.end(), 0.0f);
     const float mean = sum / float(std::max(bandCount(), 1));
     // A second quick-rise, slow-fall smoothing on top of the bands' own.
-    m_rmsLevel = smoothedTowards(m_rmsLevel, mean, riseAlpha, fallAlpha);
-    m_peakLevel = m_peakLevel < m_rmsLevel ? m_rmsLevel : m_peakLevel * peakKeep;
+    m_rmsLevel = smoothedTowards(m_rmsLevel, mean, step.closed(riseAlpha), step.closed(fallAlpha));
+    m_peakLevel = m_peakLevel < m_rmsLevel ? m_rmsLevel : m_peakLevel * step.kept(peakKeep);
 
     if (!m_meterNode)
         return;

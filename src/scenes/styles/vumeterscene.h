@@ -28,8 +28,6 @@ public:
 
     explicit VUMeterScene(QSizeF size = {});
 
-    void update(double currentTime) override;
-
     float rmsLevel() const { return m_rmsLevel; }
     float peakLevel() const { return m_peakLevel; }
     SpriteNode *meterNode() const { return m_meterNode; }
@@ -38,6 +36,7 @@ public:
     const std::vector<ShapeNode *> &tickMarks() const { return m_tickMarks; }
 
 protected:
+    void advance(const FrameStep &step) override;
     void didMove() override { rebuildMeter(); }
     void didChangeSize(QSizeF) override { layoutMeter(); }
     void colorsDidChange() override { rebuildMeter(); }

@@ -11,9 +11,9 @@ void WaveformScene::updateWaveform(const std::vector<float> &samples)
     std::transform(samples.begin(), samples.end(), m_samples.begin(), finiteOrZero);
 }
 
-std::span<const float> WaveformScene::traceSamples()
+std::span<const float> WaveformScene::traceSamples(const FrameStep &step)
 {
-    return m_trace.trace(m_samples, m_sensitivity, m_smoothedPeak);
+    return m_trace.trace(m_samples, m_sensitivity, m_smoothedPeak, step.kept(WaveformTrace::peakDecay));
 }
 
 QPointF WaveformScene::tracePoint(std::size_t k, std::size_t n, double level) const

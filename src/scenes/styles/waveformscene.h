@@ -26,9 +26,9 @@ public:
 protected:
     using Scene::Scene;
 
-    // This frame's trace of samples (see WaveformTrace::trace); empty when
-    // there is nothing to redraw.
-    std::span<const float> traceSamples();
+    // This frame's trace of samples (see WaveformTrace::trace), the peak
+    // decaying over the step; empty when there is nothing to redraw.
+    std::span<const float> traceSamples(const FrameStep &step);
     // Where the k-th of n trace values sits: the points span the full width,
     // level -1 .. 1 runs from the bottom edge through the centre line to the
     // top edge.

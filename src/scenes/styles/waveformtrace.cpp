@@ -13,14 +13,15 @@ std::size_t WaveformTrace::triggerIndex(std::span<const float> samples)
     return 0;
 }
 
-std::span<const float> WaveformTrace::trace(std::span<const float> samples, float sensitivity, float &smoothedPeak)
+std::span<const float> WaveformTrace::trace(std::span<const float> samples, float sensitivity, float &smoothedPeak,
+                                            float peakKept)
 {
     if (samples.size() < 2)
         return {};
     float peak = 0.0f;
     for (float s : samples)
         peak = std::max(peak, std::abs(s));
-    smoothedPeak = std::max(smoothedPeak * peakDecay, peak);
+    smoothedPeak = std::max(smoothedPeak * peakKept, peak);
     const float gain = smoothedPeak > silentPeak ? sensitivity * headroom / smoothedPeak : 1.0f;
 
     const std::span<const float> window = samples.subspan(triggerIndex(samples));

@@ -15,11 +15,13 @@ public:
     static constexpr float headroom = 0.4f;
 
     // One frame from samples (fewer than two: nothing, peak untouched):
-    // smoothedPeak = max(smoothedPeak * 0.97, largest |sample|); the gain is
+    // smoothedPeak = max(smoothedPeak * peakKept, largest |sample|), where
+    // peakKept is what the peak keeps over the frame (0.97 at 60 Hz); the gain is
     // sensitivity * 0.4 / smoothedPeak above 0.001, else 1; returns the
     // gained, smoothed values from the trigger on, not clamped (empty when
     // fewer than two remain). The view stays valid until the next call.
-    std::span<const float> trace(std::span<const float> samples, float sensitivity, float &smoothedPeak);
+    std::span<const float> trace(std::span<const float> samples, float sensitivity, float &smoothedPeak,
+                                 float peakKept = peakDecay);
 
     // Index of the first rising zero crossing (s[i-1] < 0 <= s[i]) below
     // half the length, else 0.
