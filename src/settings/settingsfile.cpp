@@ -32,6 +32,15 @@ bool sameValues(const QVariantMap &read, const QVariantMap &held)
     return true;
 }
 
+// Scratch files for the INI codec in memory where the system offers a place
+// there: on a slow disk each file written costs milliseconds.
+QString scratchTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString folder = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return folder + QStringLiteral("/sonolume-settings-XXXXXX");
+}
+
 } // namespace
 
 bool SettingsFile::Stamp::operator==(const Stamp &other) const
@@ -40,13 +49,22 @@ bool SettingsFile::Stamp::operator==(const Stamp &other) const
         && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-SettingsFile::SettingsFile(const QString &path) : m_path(path)
+SettingsFile::SettingsFile(const QString &path) : m_path(path), m_scratch(scratchTemplate())
 {
     if (std::optional<QVariantMap> read = readFromDisk(true))
         m_values = std::move(*read);
     watch();
-    QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_watcher, [this] { reloadIfChanged(); });
-    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_watcher, [this] { reloadIfChanged(); });
+    // Read once the writer is done: a file read halfway through its rewrite
+    // may hold a number cut short, which reads as a good value.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleTime);
+    QObject::connect(&m_settle, &QTimer::timeout, &m_settle, [this] { reloadIfChanged(); });
+    const auto changed = [this] {
+        watch(); // a file replaced by a rename is watched again
+        m_settle.start();
+    };
+    QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, changed);
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, changed);
 }
 
 void SettingsFile::set(const QString &key, const QVariant &value)
@@ -93,7 +111,6 @@ std::optional<QVariantMap> SettingsFile::readFromDisk(bool atStart)
 
 void SettingsFile::reloadIfChanged()
 {
-    watch(); // a file replaced by a rename is watched again
     if (stampOnDisk() == m_seen)
         return; // our own save, or nothing
     const bool wasTooLarge = stampOnDisk() && stampOnDisk()->size > maxSize;
@@ -169,6 +186,7 @@ std::optional<QByteArray> SettingsFile::encode(const QVariantMap &values)
     const QString path = scratchPath();
     {
         QSettings settings(path, QSettings::IniFormat);
+        settings.setAtomicSyncRequired(false); // a scratch file: no rename, no wait for the disk
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             settings.setValue(it.key(), it.value());
         settings.sync();

@@ -3,8 +3,10 @@
 #include <QFileSystemWatcher>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -21,6 +23,8 @@
 class SettingsFile {
 public:
     static constexpr qint64 maxSize = 1 << 20;
+    // How long the file must stay untouched before a change on disk is read.
+    static constexpr std::chrono::milliseconds settleTime{100};
 
     explicit SettingsFile(const QString &path);
     SettingsFile(const SettingsFile &) = delete;
@@ -69,6 +73,7 @@ private:
     QTemporaryDir m_scratch;
     int m_scratchCount = 0;
     QFileSystemWatcher m_watcher;
+    QTimer m_settle;
     std::function<void()> m_changed;
     std::function<void()> m_problemChanged;
 };
