@@ -52,7 +52,7 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     warnAboutUnknownArguments(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sonolume"));
     QApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("sonolume"));
+    QApplication::setDesktopFileName(QStringLiteral(SONOLUME_APP_ID));
     // A tray program: closing the preferences window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

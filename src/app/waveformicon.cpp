@@ -39,5 +39,5 @@ QIcon waveformIcon()
     QIcon drawn;
     for (int size : {16, 22, 24, 32, 48, 64, 128})
         drawn.addPixmap(drawGlyph(size));
-    return QIcon::fromTheme(QStringLiteral("sonolume"), drawn);
+    return QIcon::fromTheme(QStringLiteral(SONOLUME_APP_ID), drawn);
 }

@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-// The program's icon: the themed "sonolume" icon where it is installed,
+// The program's icon: the themed icon named by the application id where it is installed,
 // else the same glyph drawn here, a row of rounded bars in the line wave's
 // cyan-to-violet gradient that reads on light and dark panels alike.
 QIcon waveformIcon();

@@ -35,10 +35,10 @@ QByteArray entryText(const QString &program)
                           "Name=Sonolume\n"
                           "Comment=Live audio visualizer\n"
                           "Exec=%1\n"
-                          "Icon=sonolume\n"
+                          "Icon=%2\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(LaunchAtLogin::execArgument(program))
+        .arg(LaunchAtLogin::execArgument(program), QStringLiteral(SONOLUME_APP_ID))
         .toUtf8();
 }
 
