@@ -70,9 +70,12 @@ SettingsFile::SettingsFile(const QString &path) : m_path(path), m_scratch(scratc
 void SettingsFile::set(const QString &key, const QVariant &value)
 {
     m_values.insert(key, value);
-    QString problem;
-    save(&problem);
-    setSaveProblem(problem);
+    saveAll();
+}
+
+void SettingsFile::saveAll()
+{
+    setSaveProblem(writeAll());
 }
 
 std::optional<SettingsFile::Stamp> SettingsFile::stampOnDisk() const
@@ -111,18 +114,16 @@ std::optional<QVariantMap> SettingsFile::readFromDisk(bool atStart)
 
 void SettingsFile::reloadIfChanged()
 {
-    if (stampOnDisk() == m_seen)
+    const std::optional<Stamp> now = stampOnDisk();
+    if (now == m_seen)
         return; // our own save, or nothing
-    const bool wasTooLarge = stampOnDisk() && stampOnDisk()->size > maxSize;
     if (std::optional<QVariantMap> read = readFromDisk(false)) {
         for (auto it = read->cbegin(); it != read->cend(); ++it)
             m_values.insert(it.key(), it.value());
         if (m_changed)
             m_changed();
-    } else if (wasTooLarge) {
-        QString problem;
-        save(&problem); // the settings in use take the place of the one set aside
-        setSaveProblem(problem);
+    } else if (now && now->size > maxSize) {
+        saveAll(); // the settings in use take the place of the file set aside
     }
 }
 
@@ -135,29 +136,22 @@ void SettingsFile::watch()
         m_watcher.addPath(m_path);
 }
 
-bool SettingsFile::save(QString *problem)
+QString SettingsFile::writeAll()
 {
-    if (m_unreadable) {
-        // Replacing it would lose whatever it holds.
-        *problem = QStringLiteral("the file cannot be read");
-        return false;
-    }
+    if (m_unreadable)
+        return QStringLiteral("the file cannot be read, and replacing it would lose what it holds");
     const std::optional<QByteArray> text = encode(m_values);
-    if (!text) {
-        *problem = QStringLiteral("the settings do not read back as written (is the temporary folder full?)");
-        return false;
-    }
+    if (!text)
+        return QStringLiteral("the settings do not read back as written (is the temporary folder full?)");
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *problem = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot create the folder %1").arg(folder);
+    const QString problem = whole_file::write(m_path, *text);
+    if (problem.isEmpty()) {
+        m_seen = stampOnDisk();
+        watch();
     }
-    *problem = whole_file::write(m_path, *text);
-    if (!problem->isEmpty())
-        return false;
-    m_seen = stampOnDisk();
-    watch();
-    return true;
+    return problem;
 }
 
 void SettingsFile::setSaveProblem(const QString &problem)

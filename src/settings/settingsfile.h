@@ -58,7 +58,9 @@ private:
     std::optional<QVariantMap> readFromDisk(bool atStart);
     void reloadIfChanged();
     void watch();
-    bool save(QString *problem);
+    // Writes every held value; empty on success, else why not.
+    QString writeAll();
+    void saveAll(); // writes and keeps saveProblem() up to date
     void setSaveProblem(const QString &problem);
     std::optional<QByteArray> encode(const QVariantMap &values);
     QVariantMap decode(const QByteArray &text);
