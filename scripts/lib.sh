@@ -14,7 +14,8 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev scdoc)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev scdoc
+  libwayland-dev libwayland-bin wayland-protocols)
 
 # Starts a private PulseAudio server (its own runtime directory, socket and a
 # null sink "sonolume_test" as the default sink) and exports PULSE_SERVER for

@@ -1,5 +1,6 @@
 #include "touchbar/stripcontent.h"
 
+#include "touchbar/sceneview.h"
 #include "touchbar/touchbar.h"
 
 #include <QContextMenuEvent>
@@ -63,6 +64,8 @@ void StripContent::showViews(TouchBar &bar)
         m_layout->addWidget(item->view());
         item->view()->show();
         m_views.append(item->view());
+        if (auto *sceneView = qobject_cast<SceneView *>(item->view()))
+            connect(sceneView, &SceneView::frameAdvanced, this, &StripContent::framesAdvanced, Qt::UniqueConnection);
         // A view's own width is its size hint; its width may be a stretched one.
         const QSize own = item->view()->sizeHint();
         m_viewWidths.append(own.isValid() ? own.width() : item->view()->width());

@@ -37,6 +37,9 @@ public:
     void pointerPressed(QPoint position, Qt::MouseButton button, QPoint globalPosition);
 
 Q_SIGNALS:
+    // A view has stepped its picture: a surface that paints the content
+    // into buffers of its own paints it again.
+    void framesAdvanced();
     void closeRequested();
     void menuRequested(QPoint globalPosition);
 

@@ -3,16 +3,30 @@
 #include "settings/colormanager.h"
 #include "touchbar/stripcontent.h"
 #include "touchbar/stripsurface.h"
+#include "touchbar/wayland/layerstrip.h"
+#include "touchbar/wayland/waylandconnection.h"
 #include "touchbar/x11/x11strip.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
 
 namespace {
 
 StripWindow *theStrip = nullptr;
 
+// A layer surface where the Wayland compositor offers the layer shell;
+// elsewhere a window of Qt's (on X11, or through XWayland, where the
+// compositor keeps it above).
 std::unique_ptr<StripSurface> makeSurface(StripContent &content)
 {
+    if (std::unique_ptr<WaylandConnection> wayland = WaylandConnection::open()) {
+        if (wayland->hasLayerShell())
+            return std::make_unique<LayerStrip>(content, std::move(wayland));
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            std::fprintf(stderr, "sonolume: this Wayland compositor offers no layer shell and there is no X display: "
+                                 "the strip is an ordinary window, which the compositor may place anywhere\n");
+    }
     return std::make_unique<X11Strip>(content);
 }
 

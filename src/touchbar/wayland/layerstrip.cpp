@@ -1,0 +1,289 @@
+#include "touchbar/wayland/layerstrip.h"
+
+#include "touchbar/stripcontent.h"
+#include "touchbar/wayland/waylandconnection.h"
+
+#include "wlr-layer-shell-unstable-v1-client.h"
+
+#include <wayland-client.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <climits>
+
+namespace {
+
+// A compositor that closes the strip again at once is not asked again at
+// once; a compositor that went away is looked for this often.
+constexpr int retryMilliseconds = 1000;
+const char *const surfaceNamespace = "sonolume";
+
+LayerStrip *self(void *data)
+{
+    return static_cast<LayerStrip *>(data);
+}
+
+} // namespace
+
+const zwlr_layer_surface_v1_listener LayerStrip::layerListener = {
+    .configure = [](void *data, zwlr_layer_surface_v1 *, uint32_t serial, uint32_t width,
+                    uint32_t height) { self(data)->configure(serial, width, height); },
+    .closed = [](void *data, zwlr_layer_surface_v1 *) { self(data)->recreateSoon(); },
+};
+
+const wl_surface_listener LayerStrip::surfaceListener = {
+    .enter =
+        [](void *data, wl_surface *, wl_output *output) {
+            self(data)->m_enteredOutput = output;
+            self(data)->draw();
+        },
+    .leave =
+        [](void *data, wl_surface *, wl_output *output) {
+            if (self(data)->m_enteredOutput == output)
+                self(data)->m_enteredOutput = nullptr;
+        },
+};
+
+const wl_callback_listener LayerStrip::frameListener = {
+    .done = [](void *data, wl_callback *, uint32_t) { self(data)->frameDone(); },
+};
+
+LayerStrip::LayerStrip(StripContent &content, std::unique_ptr<WaylandConnection> connection) : m_content(content)
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryMilliseconds);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (!m_connection)
+            reconnect();
+        else if (m_wanted && !m_layerSurface)
+            createSurface();
+    });
+    connect(&m_content, &StripContent::framesAdvanced, this, &LayerStrip::draw);
+    adopt(std::move(connection));
+}
+
+LayerStrip::~LayerStrip()
+{
+    destroySurface();
+}
+
+void LayerStrip::adopt(std::unique_ptr<WaylandConnection> connection)
+{
+    m_connection = std::move(connection);
+    connect(m_connection.get(), &WaylandConnection::outputsChanged, this, &LayerStrip::followOutputs);
+    connect(m_connection.get(), &WaylandConnection::pointerPressed, this, &LayerStrip::pointerPressed);
+    connect(m_connection.get(), &WaylandConnection::lost, this, &LayerStrip::connectionLost, Qt::QueuedConnection);
+}
+
+void LayerStrip::show(const StripPlacement &placement)
+{
+    const bool moved = placement != m_placement;
+    m_placement = placement;
+    m_wanted = true;
+    if (!m_connection)
+        return; // shown when the compositor is back
+    if (moved || !m_layerSurface) {
+        // Output, anchors and size are settled when the surface is made.
+        destroySurface();
+        createSurface();
+    } else {
+        draw();
+    }
+}
+
+void LayerStrip::hide()
+{
+    m_wanted = false;
+    m_retry.stop();
+    destroySurface();
+}
+
+const WaylandOutput *LayerStrip::namedOutput() const
+{
+    if (m_placement.screen.isEmpty())
+        return nullptr;
+    for (const auto &output : m_connection->outputs()) {
+        if (output->name == m_placement.screen)
+            return output.get();
+    }
+    return nullptr;
+}
+
+void LayerStrip::createSurface()
+{
+    if (!m_connection || !m_connection->hasLayerShell())
+        return;
+    // Without the named screen the compositor chooses one; the strip moves
+    // to the named one when it comes back.
+    const WaylandOutput *output = namedOutput();
+    m_onNamedOutput = output != nullptr;
+    m_surface = wl_compositor_create_surface(m_connection->compositor());
+    wl_surface_add_listener(m_surface, &surfaceListener, this);
+    m_layerSurface = zwlr_layer_shell_v1_get_layer_surface(m_connection->layerShell(), m_surface,
+                                                           output ? output->output : nullptr,
+                                                           ZWLR_LAYER_SHELL_V1_LAYER_TOP, surfaceNamespace);
+    zwlr_layer_surface_v1_add_listener(m_layerSurface, &layerListener, this);
+
+    const bool wholeWidth = m_placement.width == StripWidth::screen;
+    uint32_t anchor = m_placement.edge == StripEdge::top ? ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
+                                                         : ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
+    if (wholeWidth)
+        anchor |= ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+    m_content.setStripWidth(0);
+    // Zero: as wide as the output, which the configure tells.
+    zwlr_layer_surface_v1_set_size(m_layerSurface, wholeWidth ? 0 : uint32_t(m_content.naturalWidth()),
+                                   StripContent::height);
+    zwlr_layer_surface_v1_set_anchor(m_layerSurface, anchor);
+    zwlr_layer_surface_v1_set_exclusive_zone(m_layerSurface, m_placement.reserveSpace ? StripContent::height : 0);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    // The first commit carries no buffer; the compositor answers with a configure.
+    wl_surface_commit(m_surface);
+    m_connection->flush();
+}
+
+void LayerStrip::destroySurface()
+{
+    if (m_frameCallback)
+        wl_callback_destroy(std::exchange(m_frameCallback, nullptr));
+    if (m_layerSurface)
+        zwlr_layer_surface_v1_destroy(std::exchange(m_layerSurface, nullptr));
+    if (m_surface)
+        wl_surface_destroy(std::exchange(m_surface, nullptr));
+    m_buffers.clear();
+    m_enteredOutput = nullptr;
+    m_configured = false;
+    m_mapped = false;
+    if (m_connection)
+        m_connection->flush();
+}
+
+void LayerStrip::recreateSoon()
+{
+    destroySurface();
+    if (m_wanted)
+        m_retry.start();
+}
+
+void LayerStrip::configure(uint32_t serial, uint32_t width, uint32_t height)
+{
+    zwlr_layer_surface_v1_ack_configure(m_layerSurface, serial);
+    const bool wholeWidth = m_placement.width == StripWidth::screen;
+    m_content.setStripWidth(wholeWidth ? int(width) : 0);
+    m_size = QSize(wholeWidth && width > 0 ? int(width) : m_content.naturalWidth(),
+                   height > 0 ? int(height) : StripContent::height);
+    m_content.resize(m_size);
+    m_configured = true;
+    draw();
+}
+
+int LayerStrip::scale() const
+{
+    if (const WaylandOutput *output = m_connection ? m_connection->outputOf(m_enteredOutput) : nullptr)
+        return output->scale;
+    if (const WaylandOutput *output = m_connection ? namedOutput() : nullptr)
+        return output->scale;
+    // Not on an output yet: the largest scale is never blurred.
+    int largest = 1;
+    if (m_connection) {
+        for (const auto &output : m_connection->outputs())
+            largest = std::max(largest, output->scale);
+    }
+    return largest;
+}
+
+void LayerStrip::draw()
+{
+    if (!m_layerSurface || !m_configured)
+        return;
+    // One picture per frame the compositor asks for.
+    if (m_frameCallback) {
+        m_dirty = true;
+        return;
+    }
+    const int factor = scale();
+    ShmBuffer *buffer = m_buffers.freeBuffer(m_connection->shm(), m_size * factor);
+    if (!buffer) {
+        m_dirty = true;
+        return;
+    }
+    m_dirty = false;
+    buffer->image().setDevicePixelRatio(factor);
+    m_content.render(&buffer->image());
+
+    wl_surface_set_buffer_scale(m_surface, factor);
+    wl_surface_attach(m_surface, buffer->buffer(), 0, 0);
+    wl_surface_damage_buffer(m_surface, 0, 0, INT32_MAX, INT32_MAX);
+    m_frameCallback = wl_surface_frame(m_surface);
+    wl_callback_add_listener(m_frameCallback, &frameListener, this);
+    buffer->markBusy();
+    wl_surface_commit(m_surface);
+    m_connection->flush();
+}
+
+void LayerStrip::frameDone()
+{
+    wl_callback_destroy(std::exchange(m_frameCallback, nullptr));
+    m_mapped = true;
+    if (m_dirty)
+        draw();
+}
+
+void LayerStrip::followOutputs()
+{
+    if (!m_wanted || !m_layerSurface)
+        return;
+    // The named screen is back: the strip returns to it.
+    if (!m_onNamedOutput && namedOutput()) {
+        destroySurface();
+        createSurface();
+        return;
+    }
+    m_dirty = true;
+    draw(); // a scale may have changed
+}
+
+void LayerStrip::connectionLost()
+{
+    destroySurface();
+    m_connection.reset();
+    std::fprintf(stderr, "sonolume: the Wayland compositor went away; the strip comes back with it\n");
+    m_retry.start();
+}
+
+void LayerStrip::reconnect()
+{
+    std::unique_ptr<WaylandConnection> connection = WaylandConnection::open();
+    if (!connection || !connection->hasLayerShell()) {
+        m_retry.start();
+        return;
+    }
+    adopt(std::move(connection));
+    if (m_wanted)
+        createSurface();
+}
+
+void LayerStrip::pointerPressed(wl_surface *surface, QPointF position, Qt::MouseButton button)
+{
+    if (surface && surface == m_surface)
+        m_content.pointerPressed(position.toPoint(), button, globalPosition(position));
+}
+
+QPoint LayerStrip::globalPosition(QPointF local) const
+{
+    // Qt's screen of the same name, where Qt sees the compositor's outputs
+    // (through XWayland too); its primary screen otherwise.
+    const WaylandOutput *output = m_connection ? m_connection->outputOf(m_enteredOutput) : nullptr;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    for (QScreen *candidate : QGuiApplication::screens()) {
+        if (output && candidate->name() == output->name)
+            screen = candidate;
+    }
+    if (!screen)
+        return local.toPoint();
+    const QSize area = output ? output->logicalSize() : screen->geometry().size();
+    const QPoint corner((area.width() - m_size.width()) / 2,
+                        m_placement.edge == StripEdge::top ? 0 : area.height() - m_size.height());
+    return screen->geometry().topLeft() + corner + local.toPoint();
+}

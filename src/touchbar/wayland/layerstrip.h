@@ -1,0 +1,78 @@
+#pragma once
+
+#include "touchbar/stripsurface.h"
+#include "touchbar/wayland/shmbuffer.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <memory>
+
+class StripContent;
+class WaylandConnection;
+struct WaylandOutput;
+struct wl_callback;
+struct wl_output;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+
+// The strip as a layer surface of a Wayland compositor that offers the
+// layer shell: in the top layer on its output, above every window and on
+// every workspace, anchored to the chosen edge, never taking the keyboard.
+// Its pictures are the content painted into shared-memory buffers at the
+// output's scale, one per frame the compositor asks for. When the
+// compositor closes the surface, loses the output or goes away, the strip
+// comes back as soon as it can.
+class LayerStrip : public QObject, public StripSurface {
+    Q_OBJECT
+
+public:
+    LayerStrip(StripContent &content, std::unique_ptr<WaylandConnection> connection);
+    ~LayerStrip() override;
+
+    void show(const StripPlacement &placement) override;
+    void hide() override;
+    bool isShown() const override { return m_wanted; }
+
+    // The compositor has shown a picture of the strip (tests wait for it).
+    bool isMapped() const { return m_mapped; }
+
+private:
+    void adopt(std::unique_ptr<WaylandConnection> connection);
+    void createSurface();
+    void destroySurface();
+    void recreateSoon();
+    void configure(uint32_t serial, uint32_t width, uint32_t height);
+    void draw();
+    void frameDone();
+    void followOutputs();
+    void connectionLost();
+    void reconnect();
+    void pointerPressed(wl_surface *surface, QPointF position, Qt::MouseButton button);
+    const WaylandOutput *namedOutput() const;
+    int scale() const;
+    QPoint globalPosition(QPointF local) const;
+
+    static const struct zwlr_layer_surface_v1_listener layerListener;
+    static const struct wl_surface_listener surfaceListener;
+    static const struct wl_callback_listener frameListener;
+
+    StripContent &m_content;
+    std::unique_ptr<WaylandConnection> m_connection;
+    StripPlacement m_placement;
+    bool m_wanted = false;
+
+    wl_surface *m_surface = nullptr;
+    zwlr_layer_surface_v1 *m_layerSurface = nullptr;
+    wl_callback *m_frameCallback = nullptr;
+    wl_output *m_enteredOutput = nullptr;
+    bool m_onNamedOutput = false;
+    bool m_configured = false;
+    bool m_mapped = false;
+    bool m_dirty = false;
+    QSize m_size; // in surface units (points)
+    ShmBufferPair m_buffers;
+
+    QTimer m_retry;
+};
