@@ -68,3 +68,38 @@ stop_test_x11() {
   for pid in "${x11_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$x11_dir"
 }
+
+# Starts a headless sway (1920x1080, no XWayland) for the tests of the strip
+# on Wayland and exports SONOLUME_TEST_WAYLAND_DISPLAY and
+# SONOLUME_TEST_SWAYSOCK for them. sway refuses to run as root: as root it
+# runs as nobody, in a runtime folder of its own that nobody owns; the
+# programs under test may still connect as root. stop_test_sway ends it.
+start_test_sway() {
+  sway_dir=$(mktemp -d /tmp/sonolume-sway.XXXXXX)
+  chmod 700 "$sway_dir"
+  printf 'xwayland disable\noutput HEADLESS-1 resolution 1920x1080 scale 1\ndefault_border none\n' >"$sway_dir/config"
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$sway_dir"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  env -u WAYLAND_DISPLAY -u DISPLAY -u SWAYSOCK HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    "${as_user[@]}" sway -c "$sway_dir/config" >"$sway_dir/sway.log" 2>&1 &
+  sway_pid=$!
+  local socket=""
+  for _ in $(seq 100); do
+    socket=$(find "$sway_dir" -maxdepth 1 -name 'sway-ipc.*.sock' | head -n 1)
+    [ -n "$socket" ] && SWAYSOCK="$socket" swaymsg -t get_version >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  [ -n "$socket" ] || { cat "$sway_dir/sway.log" >&2; echo "sway did not start" >&2; exit 1; }
+  export SONOLUME_TEST_SWAYSOCK="$socket"
+  export SONOLUME_TEST_WAYLAND_DISPLAY="$sway_dir/$(find "$sway_dir" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -n 1)"
+}
+
+stop_test_sway() {
+  [ -z "${sway_pid:-}" ] || kill "$sway_pid" 2>/dev/null || true
+  [ -z "${sway_pid:-}" ] || wait "$sway_pid" 2>/dev/null || true
+  rm -rf "$sway_dir"
+}
