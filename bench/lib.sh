@@ -22,6 +22,7 @@ bench_cleanup() {
   for ((i = ${#bench_pids[@]} - 1; i >= 0; i--)); do
     bench_stop "${bench_pids[i]}" 5
   done
+  [ -z "${sway_dir:-}" ] || stop_test_sway
   [ -z "${pulse_dir:-}" ] || stop_private_pulse
   [ -z "$bench_dir" ] || rm -rf "$bench_dir"
 }

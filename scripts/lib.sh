@@ -69,15 +69,16 @@ stop_test_x11() {
   rm -rf "$x11_dir"
 }
 
-# Starts a headless sway (1920x1080, no XWayland) for the tests of the strip
-# on Wayland and exports SONOLUME_TEST_WAYLAND_DISPLAY and
-# SONOLUME_TEST_SWAYSOCK for them. sway refuses to run as root: as root it
+# start_test_sway [WIDTHxHEIGHT] [SCALE]: starts a headless sway (by default
+# 1920x1080 at scale 1, no XWayland) for the tests of the strip on Wayland
+# and exports SONOLUME_TEST_WAYLAND_DISPLAY and SONOLUME_TEST_SWAYSOCK. sway refuses to run as root: as root it
 # runs as nobody, in a runtime folder of its own that nobody owns; the
 # programs under test may still connect as root. stop_test_sway ends it.
 start_test_sway() {
   sway_dir=$(mktemp -d /tmp/sonolume-sway.XXXXXX)
   chmod 700 "$sway_dir"
-  printf 'xwayland disable\noutput HEADLESS-1 resolution 1920x1080 scale 1\ndefault_border none\n' >"$sway_dir/config"
+  printf 'xwayland disable\noutput HEADLESS-1 resolution %s scale %s\ndefault_border none\n' \
+    "${1:-1920x1080}" "${2:-1}" >"$sway_dir/config"
   local as_user=()
   if [ "$(id -u)" -eq 0 ]; then
     chown -R 65534:65534 "$sway_dir"

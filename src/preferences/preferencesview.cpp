@@ -4,6 +4,7 @@
 #include "preferences/audiosourcecard.h"
 #include "preferences/colorthemecard.h"
 #include "preferences/developerrow.h"
+#include "preferences/placementcard.h"
 #include "preferences/preferencesstyle.h"
 #include "preferences/statusbadge.h"
 #include "preferences/symbolimage.h"
@@ -82,6 +83,7 @@ QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
     m_visualizer = new VisualizerCard(m_colorManager);
     makeTuningCards();
     m_colorTheme = new ColorThemeCard(m_colorManager);
+    m_placement = new PlacementCard(m_colorManager);
     m_system = new SystemCard(std::move(launchAtLogin));
     for (CardSection *card : cards())
         column->addWidget(card);
@@ -121,7 +123,7 @@ void PreferencesView::makeTuningCards()
 
 std::vector<CardSection *> PreferencesView::cards() const
 {
-    return {m_audioSource, m_visualizer, m_sensitivity, m_barCount, m_lineThickness, m_colorTheme, m_system};
+    return {m_audioSource, m_visualizer, m_sensitivity, m_barCount, m_lineThickness, m_colorTheme, m_placement, m_system};
 }
 
 void PreferencesView::observe()
@@ -162,6 +164,7 @@ void PreferencesView::refresh()
     m_lineThickness->refresh();
     m_lineThickness->setVisible(m_colorManager.visualizerMode.get() == VisualizerMode::lineWave);
     m_colorTheme->refresh();
+    m_placement->refresh();
     const QString saveProblem = m_colorManager.saveProblem();
     m_saveNote->setToolTip(saveProblem);
     m_saveNote->setVisible(!saveProblem.isEmpty());

@@ -14,6 +14,7 @@ class AudioSourceCard;
 class CardSection;
 class ColorManager;
 class ColorThemeCard;
+class PlacementCard;
 class RealtimeAnalyzer;
 class StatusBadge;
 class SystemCard;
@@ -49,6 +50,7 @@ public:
     TuningCard *lineThicknessCard() const { return m_lineThickness; }
     ColorThemeCard *colorThemeCard() const { return m_colorTheme; }
     SystemCard *systemCard() const { return m_system; }
+    PlacementCard *placementCard() const { return m_placement; }
 
 private:
     // What a delayed start needs; shared with it so that it outlives the view.
@@ -76,6 +78,7 @@ private:
     TuningCard *m_lineThickness = nullptr;
     ColorThemeCard *m_colorTheme = nullptr;
     SystemCard *m_system = nullptr;
+    PlacementCard *m_placement = nullptr;
     bool m_refreshPending = false;
     std::shared_ptr<PendingStart> m_pendingStart = std::make_shared<PendingStart>();
     std::vector<Subscription> m_subscriptions;

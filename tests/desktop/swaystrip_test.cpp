@@ -20,6 +20,27 @@ namespace {
 
 const QSize screen(1920, 1080);
 
+// The demo sound, played over and over into the default sink until destroyed.
+class Music {
+public:
+    Music()
+    {
+        QObject::connect(&m_player, &QProcess::finished, [this] { play(); });
+        play();
+    }
+    ~Music()
+    {
+        m_player.disconnect();
+        m_player.kill();
+        m_player.waitForFinished();
+    }
+
+private:
+    void play() { m_player.start(QStringLiteral("paplay"), {QStringLiteral(SONOLUME_SOURCE_DIR "/data/demo.flac")}); }
+
+    QProcess m_player;
+};
+
 class LiveSwayStripTest : public ::testing::Test {
 protected:
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -97,9 +118,7 @@ protected:
 
 TEST_F(LiveSwayStripTest, MusicShowsAtTheBottomCentreOnEveryWorkspace)
 {
-    QProcess music;
-    music.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                       QStringLiteral("while paplay '%1'; do :; done").arg(SONOLUME_SOURCE_DIR "/data/demo.flac")});
+    Music music;
     StripProgram program(environment);
     // The strip: 707 x 30 (the close box and the 685-point view), the view
     // right of the close box.
@@ -115,8 +134,6 @@ TEST_F(LiveSwayStripTest, MusicShowsAtTheBottomCentreOnEveryWorkspace)
     const QImage elsewhere = grab();
     EXPECT_TRUE(placed(strip(elsewhere), expected));
     EXPECT_TRUE(lit(elsewhere, view));
-    music.kill();
-    music.waitForFinished();
 }
 
 TEST_F(LiveSwayStripTest, TakesItsPlacementAtAnyScale)

@@ -2,6 +2,7 @@
 #include "preferences/audiosourcecard.h"
 #include "preferences/colorthemecard.h"
 #include "preferences/modechip.h"
+#include "preferences/placementcard.h"
 #include "preferences/preferencesview.h"
 #include "preferences/presetswatch.h"
 #include "preferences/segmentedpicker.h"
@@ -94,7 +95,7 @@ protected:
 TEST_F(PreferencesViewTest, CardsComeInOrderWithUpperCaseHeadings)
 {
     const QStringList titles{"Audio Source", "Visualizer", "Sensitivity", "Bar Count",
-                             "Line Thickness", "Colour Theme", "System"};
+                             "Line Thickness", "Colour Theme", "Placement", "System"};
     const std::vector<CardSection *> cards = view->cards();
     ASSERT_EQ(cards.size(), std::size_t(titles.size()));
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -289,6 +290,35 @@ TEST_F(PreferencesViewTest, SwitchesAssignTheStoreAndShowItsValue)
     store.fullBar = true;
     settle();
     EXPECT_TRUE(fullBar->isOn());
+}
+
+TEST_F(PreferencesViewTest, PlacementPicksAssignTheStoreAndShowItsValue)
+{
+    PlacementCard *card = view->placementCard();
+    const auto pick = [](SegmentedPicker *picker, int index) { click(picker, picker->segmentRect(index).center()); };
+    pick(card->edgePicker(), 1);
+    pick(card->widthPicker(), 1);
+    click(card->reserveSwitch()->toggle());
+    EXPECT_EQ(store.stripEdge.get(), StripEdge::top);
+    EXPECT_EQ(store.stripWidth.get(), StripWidth::screen);
+    EXPECT_TRUE(store.reserveSpace.get());
+    EXPECT_EQ(settings.read(QStringLiteral("sl_stripEdge")).toString(), "top");
+    EXPECT_EQ(settings.read(QStringLiteral("sl_stripWidth")).toString(), "screen");
+
+    // The screens there are follow "Primary"; a pick names one by its connector.
+    ASSERT_FALSE(card->screenNames().isEmpty());
+    pick(card->screenPicker(), 1);
+    EXPECT_EQ(store.stripScreen.get(), card->screenNames().front());
+    pick(card->screenPicker(), 0);
+    EXPECT_EQ(store.stripScreen.get(), QString());
+
+    // Changes made elsewhere show; a chosen screen that is unplugged stays on offer.
+    store.stripEdge = StripEdge::bottom;
+    store.stripScreen = QStringLiteral("UNPLUGGED-1");
+    settle();
+    EXPECT_EQ(card->edgePicker()->currentIndex(), 0);
+    EXPECT_EQ(card->screenNames().back(), "UNPLUGGED-1");
+    EXPECT_EQ(card->screenPicker()->currentIndex(), card->screenNames().size());
 }
 
 TEST_F(PreferencesViewTest, LaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry)

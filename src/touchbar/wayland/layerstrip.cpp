@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <climits>
+#include <cstdio>
 
 namespace {
 

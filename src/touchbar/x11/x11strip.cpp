@@ -95,23 +95,18 @@ void X11Strip::place()
 
 void X11Strip::reserve(const QScreen &screen)
 {
-    if (!m_placement.reserveSpace) {
+    const QSize root = ewmh::rootSize();
+    if (!m_placement.reserveSpace || root.isEmpty()) {
         ewmh::releaseEdges(winId());
         return;
     }
-    const QSize root = ewmh::rootSize();
-    if (root.isEmpty())
-        return;
-    // The hint speaks of the root window in device pixels.
+    // The hint counts device pixels from the root window's edge.
     const qreal ratio = screen.devicePixelRatio();
-    const QRect device(QPoint(qRound(screen.geometry().left() * ratio), qRound(screen.geometry().top() * ratio)),
-                       QSize(qRound(width() * ratio), qRound(height() * ratio)));
+    const int depth = qRound(height() * ratio);
     const int left = qRound(x() * ratio);
-    const int right = left + device.width() - 1;
-    if (m_placement.edge == StripEdge::top) {
-        ewmh::reserveEdge(winId(), StripEdge::top, device.top() + device.height(), left, right);
-    } else {
-        const int screenBottom = qRound((screen.geometry().bottom() + 1) * ratio);
-        ewmh::reserveEdge(winId(), StripEdge::bottom, root.height() - screenBottom + device.height(), left, right);
-    }
+    const int right = left + qRound(width() * ratio) - 1;
+    const int fromEdge = m_placement.edge == StripEdge::top
+        ? qRound(screen.geometry().top() * ratio)
+        : root.height() - qRound((screen.geometry().bottom() + 1) * ratio);
+    ewmh::reserveEdge(winId(), m_placement.edge, fromEdge + depth, left, right);
 }
