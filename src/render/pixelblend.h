@@ -129,4 +129,30 @@ inline Channels blend(Channels source, Channels destination, float coverage, Ble
     return source;
 }
 
+// paint, weighted by the share covered, over a pixel it covers in part.
+inline QRgb blendPart(Channels paint, float covered, QRgb below, BlendMode mode)
+{
+    return pixelOf(blend(paint * covered, channelsOf(below), covered, mode));
+}
+
+// count pixels from pixels on, covered whole by one colour, four at a time.
+// Inlined, so that a pass built for wider vectors blends with its own copy.
+[[gnu::always_inline]] inline void blendRun(QRgb *pixels, int count, QRgb color, BlendMode mode)
+{
+    // An opaque colour covers what lies beneath.
+    if (mode == BlendMode::replace || (mode == BlendMode::alpha && qAlpha(color) == 255)) {
+        std::fill_n(pixels, count, color);
+        return;
+    }
+    int x = 0;
+    for (; x + int(lanes) <= count; x += int(lanes)) {
+        Pixels four;
+        std::memcpy(&four, pixels + x, sizeof four);
+        four = blend(color, four, mode);
+        std::memcpy(pixels + x, &four, sizeof four);
+    }
+    for (; x < count; ++x)
+        pixels[x] = blend(color, pixels[x], mode);
+}
+
 } // namespace pixel_blend

@@ -1,5 +1,6 @@
 #include "render/scenerenderer.h"
 
+#include "render/dotfill.h"
 #include "scenes/shapenode.h"
 #include "scenes/spritenode.h"
 
@@ -29,18 +30,6 @@ double opacityOf(const Node &node)
     return std::clamp(node.alpha, 0.0, 1.0);
 }
 
-// A shape whose fill leaves nothing of what lies beneath where it covers a
-// pixel whole: an opaque paint at full alpha, blended over or replacing.
-bool hidesWhatItCoversWhole(const Node &node)
-{
-    if (node.kind() != Node::Kind::shape || !(node.alpha >= 1.0))
-        return false;
-    const auto &shape = static_cast<const ShapeNode &>(node);
-    if (shape.outline() != ShapeNode::Outline::path || !shape.path || shape.blendMode == BlendMode::add)
-        return false;
-    return shape.fillShader ? shape.fillShader->isOpaque() : shape.fillColor.alpha() == 255;
-}
-
 // A shape whose fill is drawn by coverage of its path.
 bool isFilledAlongPath(const Node &node)
 {
@@ -48,17 +37,6 @@ bool isFilledAlongPath(const Node &node)
         return false;
     const auto &shape = static_cast<const ShapeNode &>(node);
     return shape.outline() == ShapeNode::Outline::path && shape.path && (shape.fillShader || paints(shape.fillColor));
-}
-
-// A node that draws nothing, or only through fill() and stroke() along its path.
-bool isDrawnByCoverage(const Node *node)
-{
-    if (node->alpha <= 0)
-        return true;
-    if (node->kind() != Node::Kind::shape)
-        return false;
-    const auto &shape = static_cast<const ShapeNode &>(*node);
-    return shape.outline() == ShapeNode::Outline::path;
 }
 
 } // namespace
@@ -88,8 +66,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         m_order.insert(it, child.get());
     }
 
-    const std::size_t opaqueFirst = opaqueOutlineToFillFirst();
-    const std::size_t filledOverBackground = paintBeneathNodes(scene, target, opaqueFirst);
+    const std::size_t filledWithBackground = paintBackground(scene, target);
 
     for (std::size_t i = 0; i < m_order.size();) {
         const Node &node = *m_order[i];
@@ -102,59 +79,32 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             drawSprite(target, static_cast<const SpriteNode &>(node));
             ++i;
         } else {
-            if (opaqueFirst > 0 && i == opaqueFirst)
-                m_rasterizer.finishOpaqueFill(target);
-            else if (i != filledOverBackground)
+            if (i != filledWithBackground)
                 fillShape(target, static_cast<const ShapeNode &>(node));
             i += strokeShapes(target, i);
         }
     }
 }
 
-std::size_t SceneRenderer::paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst)
+std::size_t SceneRenderer::paintBackground(const Scene &scene, QImage &target)
 {
     // A picture that replaces every pixel (a pixel style's) leaves nothing
     // of the background.
     const bool backgroundShows = std::none_of(m_order.begin(), m_order.end(), [&](const Node *node) {
         return replacesEveryPixel(*node, target.size());
     });
-    const bool opaqueBackground = scene.backgroundColor.alpha() == 255;
-    // An opaque background is painted only where the opaque outline does not
-    // cover it whole; a translucent one beneath, as the image itself
-    // premultiplies it.
-    if (backgroundShows && !opaqueBackground)
-        target.fill(scene.backgroundColor);
-    if (opaqueFirst > 0) {
-        const auto &shape = static_cast<const ShapeNode &>(*m_order[opaqueFirst]);
-        m_rasterizer.fillOpaqueFirst(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape));
-    }
-    if (!backgroundShows || !opaqueBackground)
+    if (!backgroundShows)
         return m_order.size();
-    // The first shape's fill paints the background around itself.
+    // The first shape's fill paints an opaque background around itself.
     const auto first = std::find_if(m_order.begin(), m_order.end(), [](const Node *node) { return node->alpha > 0; });
-    const auto index = std::size_t(first - m_order.begin());
-    if (first != m_order.end() && (opaqueFirst == 0 || index != opaqueFirst) && isFilledAlongPath(**first)) {
+    if (scene.backgroundColor.alpha() == 255 && first != m_order.end() && isFilledAlongPath(**first)) {
         const auto &shape = static_cast<const ShapeNode &>(**first);
-        m_rasterizer.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillLayerOf(shape),
-                                        scene.backgroundColor.rgba());
-        return index;
+        m_coverage.fillOverBackground(target, *shape.path, mappingAt(shape.position), fillPaintOf(shape),
+                                      scene.backgroundColor.rgba());
+        return std::size_t(first - m_order.begin());
     }
-    if (opaqueFirst > 0)
-        m_rasterizer.fillUnhidden(target, scene.backgroundColor.rgba());
-    else
-        target.fill(scene.backgroundColor);
+    target.fill(scene.backgroundColor);
     return m_order.size();
-}
-
-std::size_t SceneRenderer::opaqueOutlineToFillFirst() const
-{
-    // Where the topmost opaque outline covers a pixel whole, nothing drawn
-    // before it shows. Only the coverage passes of outlines know to leave
-    // those pixels alone.
-    const auto top = std::find_if(m_order.rbegin(), m_order.rend(),
-                                  [](const Node *node) { return hidesWhatItCoversWhole(*node); });
-    const std::size_t index = top == m_order.rend() ? 0 : std::size_t(m_order.rend() - top - 1);
-    return std::all_of(m_order.begin(), m_order.begin() + std::ptrdiff_t(index), isDrawnByCoverage) ? index : 0;
 }
 
 bool SceneRenderer::replacesEveryPixel(const Node &node, QSize size) const
@@ -172,17 +122,17 @@ void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
 {
     const QRectF frame = mappingAt(QPointF()).mapRect(sprite.frame());
     if (sprite.shader || !sprite.texture) {
-        m_rasterizer.fillCentres(target, frame,
-                                 {0.0, sprite.shader.get(), premultiplied(sprite.color), opacityOf(sprite), sprite.blendMode});
+        m_rectangles.byCentres(target, frame,
+                               {sprite.shader.get(), premultiplied(sprite.color), opacityOf(sprite), sprite.blendMode});
         return;
     }
     // A painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
     m_stretcher.draw(target, *sprite.texture, frame, sprite.alpha, sprite.blendMode);
 }
 
-StrokeLayer SceneRenderer::fillLayerOf(const ShapeNode &shape)
+Paint SceneRenderer::fillPaintOf(const ShapeNode &shape)
 {
-    return {0.0, shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
+    return {shape.fillShader.get(), premultiplied(shape.fillColor), opacityOf(shape), shape.blendMode};
 }
 
 void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
@@ -191,20 +141,19 @@ void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
         return;
     if (shape.outline() == ShapeNode::Outline::path && !shape.path)
         return;
-    const StrokeLayer paint = fillLayerOf(shape);
+    const Paint paint = fillPaintOf(shape);
     // Dots and plain rectangles have quicker passes of their own, which need
     // no list of edges; every other outline is filled by coverage.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
-        m_rasterizer.dot(target, mappingAt(shape.position).map(QPointF()), shape.radius() * m_scale, paint.color,
-                         paint.alpha, paint.blendMode);
+        fillDot(target, mappingAt(shape.position).map(QPointF()), shape.radius() * m_scale, paint);
         return;
     }
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
         const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
-        m_rasterizer.fillRect(target, mappingAt(shape.position).mapRect(QRectF(-half, half)), paint);
+        m_rectangles.byArea(target, mappingAt(shape.position).mapRect(QRectF(-half, half)), paint);
         return;
     }
-    m_rasterizer.fill(target, outlineOf(shape), mappingAt(shape.position), paint);
+    m_coverage.fill(target, outlineOf(shape), mappingAt(shape.position), paint);
 }
 
 const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)
@@ -230,8 +179,8 @@ const ScenePath &SceneRenderer::outlineOf(const ShapeNode &shape)
 
 StrokeLayer SceneRenderer::strokeLayerOf(const ShapeNode &shape) const
 {
-    return {shape.lineWidth * m_scale / 2, shape.strokeShader.get(), premultiplied(shape.strokeColor),
-            opacityOf(shape), shape.blendMode};
+    return {shape.lineWidth * m_scale / 2,
+            {shape.strokeShader.get(), premultiplied(shape.strokeColor), opacityOf(shape), shape.blendMode}};
 }
 
 std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
@@ -260,7 +209,7 @@ std::size_t SceneRenderer::strokeShapes(QImage &target, std::size_t index)
             break;
         layers[count++] = strokeLayerOf(shape);
     }
-    m_rasterizer.stroke(target, outlineOf(first), mappingAt(first.position), first.lineCap,
+    m_strokes.stroke(target, outlineOf(first), mappingAt(first.position), first.lineCap,
                         std::span(layers).first(count));
     return count;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "render/coveragefill.h"
+#include "render/devicemapping.h"
+#include "render/rectanglefill.h"
 #include "render/strokerasterizer.h"
 #include "render/texturestretcher.h"
 #include "scenes/scene.h"
@@ -28,20 +31,15 @@ public:
 
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
-    // The background, the fill of the opaque outline at opaqueFirst (none
-    // for 0) ahead of the shapes beneath it, and that of the first shape in
-    // the same pass as an opaque background. Returns the place in the order
-    // of the shape whose fill it painted with the background; the order's
-    // size for none.
-    std::size_t paintBeneathNodes(const Scene &scene, QImage &target, std::size_t opaqueFirst);
-    // The place in the order of the opaque outline to fill ahead of the
-    // shapes beneath it (see StrokeRasterizer::fillOpaqueFirst); 0 for none.
-    std::size_t opaqueOutlineToFillFirst() const;
+    // The background, painted by the first shape's fill around itself where
+    // it can (see CoverageFill::fillOverBackground). Returns the place in
+    // the order of the shape whose fill it painted; the order's size for none.
+    std::size_t paintBackground(const Scene &scene, QImage &target);
     // Whether drawing the node sets every pixel of a target of the size
     // whatever lay there: then the background needs no painting.
     bool replacesEveryPixel(const Node &node, QSize size) const;
     void fillShape(QImage &target, const ShapeNode &shape);
-    static StrokeLayer fillLayerOf(const ShapeNode &shape);
+    static Paint fillPaintOf(const ShapeNode &shape);
     // Strokes the shape at order[index] and the following shapes that share
     // its path in one pass; returns how many it drew.
     std::size_t strokeShapes(QImage &target, std::size_t index);
@@ -53,7 +51,9 @@ private:
     double m_scale = 1.0;
     double m_sceneHeight = 0.0;
     std::vector<const Node *> m_order;
-    StrokeRasterizer m_rasterizer;
+    StrokeRasterizer m_strokes;
+    CoverageFill m_coverage;
+    RectangleFill m_rectangles;
     TextureStretcher m_stretcher;
     ScenePath m_outline;
 };

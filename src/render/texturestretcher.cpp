@@ -2,7 +2,7 @@
 
 #include "render/pixelblend.h"
 #include "render/pixelloop.h"
-#include "render/strokerasterizer.h"
+#include "render/devicemapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,28 +84,21 @@ void TextureStretcher::makeTaps(std::vector<Tap> &taps, double origin, double le
 
 const TextureStretcher::Taps &TextureStretcher::tapsFor(const Geometry &geometry)
 {
-    const unsigned draw = ++m_drawCount;
-    auto taps = std::find_if(m_taps.begin(), m_taps.end(), [&](const Taps &t) { return t.geometry == geometry; });
-    if (taps != m_taps.end()) {
-        taps->lastUse = draw;
-        return *taps;
-    }
-    taps = std::min_element(m_taps.begin(), m_taps.end(),
-                            [](const Taps &a, const Taps &b) { return a.lastUse < b.lastUse; });
-    taps->lastUse = draw;
-    taps->geometry = geometry;
+    if (m_taps.geometry == geometry)
+        return m_taps;
+    m_taps.geometry = geometry;
     const Geometry &g = geometry;
-    makeTaps(taps->columns, g.rect.left(), g.rect.width(), g.pixels.left(), g.pixels.width(), g.texelsWide,
+    makeTaps(m_taps.columns, g.rect.left(), g.rect.width(), g.pixels.left(), g.pixels.width(), g.texelsWide,
              g.filtering);
     // Counted up from rect's bottom edge, as the texture's rows are.
-    makeTaps(taps->rows, g.targetHeight - g.rect.bottom(), g.rect.height(), g.targetHeight - g.pixels.bottom() - 1,
+    makeTaps(m_taps.rows, g.targetHeight - g.rect.bottom(), g.rect.height(), g.targetHeight - g.pixels.bottom() - 1,
              g.pixels.height(), g.texelRows, g.filtering);
-    const std::size_t wholeGroups = taps->columns.size() / lanes;
-    taps->columnWeights.resize(wholeGroups * lanes * 4);
+    const std::size_t wholeGroups = m_taps.columns.size() / lanes;
+    m_taps.columnWeights.resize(wholeGroups * lanes * 4);
     for (std::size_t column = 0; column < wholeGroups * lanes; ++column)
-        std::fill_n(taps->columnWeights.begin() + std::ptrdiff_t(4 * column), 4,
-                    static_cast<unsigned short>(taps->columns[column].weight));
-    return *taps;
+        std::fill_n(m_taps.columnWeights.begin() + std::ptrdiff_t(4 * column), 4,
+                    static_cast<unsigned short>(m_taps.columns[column].weight));
+    return m_taps;
 }
 
 SONOLUME_PIXEL_LOOP void TextureStretcher::convert(const Texture &texture)

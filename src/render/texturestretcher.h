@@ -8,7 +8,6 @@
 #include <QRectF>
 #include <QRgb>
 
-#include <array>
 #include <vector>
 
 // Draws a texture stretched over a rectangle of the target the way a sprite
@@ -45,10 +44,8 @@ private:
         friend bool operator==(const Geometry &, const Geometry &) = default;
     };
 
-    // The taps of one sprite's geometry. The same sprite over the same
-    // pixels samples the same texels every frame; a scene's sprites keep
-    // their own sets while only one of them changes size (a meter over its
-    // background).
+    // The taps of the last geometry drawn: the same sprite over the same
+    // pixels samples the same texels every frame.
     struct Taps {
         Geometry geometry;
         std::vector<Tap> columns;
@@ -58,9 +55,7 @@ private:
         // strictly than the plain copy allocated it.
         std::vector<unsigned short> columnWeights;
         std::vector<Tap> rows;
-        unsigned lastUse = 0;
     };
-    static constexpr std::size_t tapSets = 2;
 
     const Taps &tapsFor(const Geometry &geometry);
     static void makeTaps(std::vector<Tap> &taps, double origin, double length, int firstPixel, int pixels,
@@ -70,8 +65,7 @@ private:
     void blendLine(const Taps &taps, QRgb *destination, const QRgb *lower, const QRgb *upper, unsigned weight,
                    unsigned alpha, BlendMode blendMode) const;
 
-    std::array<Taps, tapSets> m_taps;
-    unsigned m_drawCount = 0;
+    Taps m_taps;
     std::vector<QRgb> m_texels;    // the texture, premultiplied, first row at the bottom
     bool m_opaque = false;         // every texel is
     std::vector<QRgb> m_stretched; // each texture row stretched over the rectangle's columns

@@ -1,7 +1,8 @@
 // Filling outlines by coverage: the same picture as the painter's
 // anti-aliased fill of the same outline, edge pixels included.
 
-#include "render/strokerasterizer.h"
+#include "render/coveragefill.h"
+#include "render/rectanglefill.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ QImage coverageFill(const ScenePath &path, const DeviceMapping &mapping, QSize s
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
-    StrokeRasterizer().fill(image, path, mapping, StrokeLayer{0, nullptr, 0xffffffff, 1.0, BlendMode::alpha});
+    CoverageFill().fill(image, path, mapping, Paint{nullptr, 0xffffffff, 1.0, BlendMode::alpha});
     return image;
 }
 
@@ -105,8 +106,8 @@ TEST(CoverageFill, RectanglesCoverAsTheirOutlineDoes)
         const DeviceMapping mapping{QPointF(), 1.0, 30.0};
         QImage rectFill(QSize(40, 30), QImage::Format_ARGB32_Premultiplied);
         rectFill.fill(background);
-        StrokeRasterizer().fillRect(rectFill, QRectF(mapping.map(rect.topLeft()), mapping.map(rect.bottomRight())).normalized(),
-                                    StrokeLayer{0, nullptr, 0xffffffff, 1.0, BlendMode::alpha});
+        RectangleFill().byArea(rectFill, QRectF(mapping.map(rect.topLeft()), mapping.map(rect.bottomRight())).normalized(),
+                               Paint{nullptr, 0xffffffff, 1.0, BlendMode::alpha});
         SCOPED_TRACE(testing::Message() << rect.x() << ", " << rect.y());
         expectSamePicture(rectFill, coverageFill(outline, mapping, QSize(40, 30)), 1);
     }

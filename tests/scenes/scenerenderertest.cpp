@@ -283,29 +283,30 @@ QImage drawnShapeByShape(const Scene &scene, double ratio)
 {
     QImage image = SceneRenderer::makeTarget(scene.size(), ratio);
     image.fill(scene.backgroundColor);
-    StrokeRasterizer rasterizer;
+    StrokeRasterizer strokes;
+    CoverageFill coverage;
+    RectangleFill rectangles;
     for (const std::unique_ptr<Node> &child : scene.children()) {
         const auto &shape = static_cast<const ShapeNode &>(*child);
         const DeviceMapping mapping{shape.position, ratio, scene.height()};
-        const StrokeLayer fill{0, shape.fillShader.get(), qPremultiply(shape.fillColor.rgba()), shape.alpha, shape.blendMode};
+        const Paint fill{shape.fillShader.get(), qPremultiply(shape.fillColor.rgba()), shape.alpha, shape.blendMode};
         if (shape.outline() == ShapeNode::Outline::rect) {
             const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
-            rasterizer.fillRect(image, DeviceMapping{QPointF(), ratio, scene.height()}.mapRect(QRectF(shape.position - half, shape.position + half)), fill);
+            rectangles.byArea(image, DeviceMapping{QPointF(), ratio, scene.height()}.mapRect(QRectF(shape.position - half, shape.position + half)), fill);
             continue;
         }
         if (shape.fillShader || shape.fillColor.alpha() > 0)
-            rasterizer.fill(image, *shape.path, mapping, fill);
-        const StrokeLayer stroke{shape.lineWidth * ratio / 2, nullptr, qPremultiply(shape.strokeColor.rgba()),
-                                 shape.alpha, shape.blendMode};
+            coverage.fill(image, *shape.path, mapping, fill);
+        const StrokeLayer stroke{shape.lineWidth * ratio / 2,
+                                 {nullptr, qPremultiply(shape.strokeColor.rgba()), shape.alpha, shape.blendMode}};
         if (shape.lineWidth > 0 && shape.strokeColor.alpha() > 0)
-            rasterizer.stroke(image, *shape.path, mapping, shape.lineCap, std::span(&stroke, 1));
+            strokes.stroke(image, *shape.path, mapping, shape.lineCap, std::span(&stroke, 1));
     }
     return image;
 }
 
-// A first fill paints the background around itself: wherever its outline
-// lies, every pixel of the frame is written, nothing of an earlier frame
-// shows through.
+// Wherever a first fill's outline lies, every pixel of the frame is
+// written: nothing of an earlier frame shows through.
 TEST(SceneRenderer, AFirstFillLeavesTheBackgroundEverywhereItDoesNotReach)
 {
     const QSizeF size(60, 30);
@@ -342,10 +343,9 @@ TEST(SceneRenderer, AFirstFillLeavesTheBackgroundEverywhereItDoesNotReach)
     }
 }
 
-// Whatever an opaque outline on top covers whole may be left undrawn
-// beneath it, and the first shape may blend over the background without
-// reading it; only an opaque paint at full alpha hides anything, and the
-// picture is the same as drawing every shape in full.
+// Layered outlines (opaque or not, over any background, with shapes of
+// other passes beneath): the picture is the same as drawing every shape in
+// full, one by one.
 TEST(SceneRenderer, AnOpaqueOutlineOnTopLeavesThePictureAsDrawingEveryShape)
 {
     const QSizeF size(120, 30);
