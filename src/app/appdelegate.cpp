@@ -16,11 +16,16 @@ void AppDelegate::applicationDidFinishLaunching()
     m_colorManager = m_settingsPath.isEmpty() ? std::make_unique<ColorManager>()
                                               : std::make_unique<ColorManager>(m_settingsPath);
     m_analyzer = std::make_unique<RealtimeAnalyzer>();
+    // The stored sensitivity at once, and every later change of it.
+    m_sensitivityLink = m_colorManager->sensitivity.subscribe([analyzer = m_analyzer.get()](float gain) {
+        analyzer->sensitivity = gain;
+    });
     m_touchBarController = std::make_unique<TouchBarWindowController>(*m_analyzer, *m_colorManager);
     m_statusItemController =
         std::make_unique<StatusItemController>(*m_analyzer, *m_touchBarController, *m_colorManager);
-    m_analyzer->start(m_colorManager->audioSource.get());
-    m_touchBarController->show();
+    // Capture on the stored source, then the strip: through the menu's own
+    // start, so that its first entry offers the stop from the first moment.
+    m_statusItemController->startVisualizer();
 }
 
 void AppDelegate::applicationWillTerminate()

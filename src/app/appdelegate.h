@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/observable.h"
+
 #include <QObject>
 
 #include <memory>
@@ -34,4 +36,5 @@ private:
     std::unique_ptr<RealtimeAnalyzer> m_analyzer;
     std::unique_ptr<TouchBarWindowController> m_touchBarController;
     std::unique_ptr<StatusItemController> m_statusItemController;
+    Subscription m_sensitivityLink;
 };

@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "app/appdelegate.h"
+#include "app/singleinstance.h"
+#include "app/statusitemcontroller.h"
 #include "app/unixsignalwatcher.h"
 
 #include <QApplication>
@@ -39,10 +41,24 @@ bool preferQtEventLoop()
     return true;
 }
 
+void reportInstanceProblem(const SingleInstance &instance)
+{
+    if (!instance.problem().isEmpty())
+        std::fprintf(stderr, "sonolume: %s\n", qPrintable(instance.problem()));
+}
+
 } // namespace
 
 int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate &)> &launched)
 {
+    // A second launch hands over to the copy that runs and ends here.
+    SingleInstance instance;
+    if (!instance.claim()) {
+        reportInstanceProblem(instance);
+        return instance.problem().isEmpty() ? 0 : 1;
+    }
+    reportInstanceProblem(instance);
+
     preferXcbOnWayland();
     const bool choseEventLoop = preferQtEventLoop();
     QApplication app(argc, argv);
@@ -60,8 +76,12 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, &delegate, [&delegate, &launched] {
+    QTimer::singleShot(0, &delegate, [&delegate, &instance, &launched] {
         delegate.applicationDidFinishLaunching();
+        QObject::connect(&instance, &SingleInstance::activationRequested, delegate.statusItemController(),
+                         &StatusItemController::bringBack);
+        if (!instance.listen())
+            reportInstanceProblem(instance);
         if (launched)
             launched(delegate);
     });

@@ -8,19 +8,10 @@
 #include "touchbar/touchbarwindowcontroller.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QSystemTrayIcon>
 
-#include <QCursor>
-
 #include <cstdio>
-#include <utility>
-
-namespace {
-
-const QString startTitle = QStringLiteral("Start Visualizer");
-const QString stopTitle = QStringLiteral("Stop Visualizer");
-
-} // namespace
 
 StatusItemController::StatusItemController(RealtimeAnalyzer &analyzer, TouchBarWindowController &touchBarController,
                                            ColorManager &colorManager, QObject *parent)
@@ -40,15 +31,14 @@ void StatusItemController::setupStatusItem()
     m_statusItem->setIcon(waveformIcon());
     m_statusItem->setToolTip(QStringLiteral("Sonolume"));
 
+    // No shortcuts: a tray menu never has the keyboard, so none would work.
     m_menu = std::make_unique<QMenu>();
-    QAction *toggle = m_menu->addAction(startTitle, this, &StatusItemController::toggleVisualizer);
-    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_toggle = m_menu->addAction(QString(), this, &StatusItemController::toggleVisualizer);
     m_menu->addSeparator();
-    QAction *preferences = m_menu->addAction(QStringLiteral("Preferences…"), this, &StatusItemController::showPreferences);
-    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_menu->addAction(QStringLiteral("Preferences…"), this, &StatusItemController::showPreferences);
     m_menu->addSeparator();
-    QAction *quit = m_menu->addAction(QStringLiteral("Quit Sonolume"), qApp, &QCoreApplication::quit);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_menu->addAction(QStringLiteral("Quit Sonolume"), qApp, &QCoreApplication::quit);
+    retitle();
 
     m_statusItem->setContextMenu(m_menu.get());
     // A left click opens the menu too, as users of a menu-bar icon expect.
@@ -56,33 +46,54 @@ void StatusItemController::setupStatusItem()
         if (reason == QSystemTrayIcon::Trigger)
             m_menu->popup(QCursor::pos());
     });
-    StripWindow::instance().setContextMenu(m_menu.get());
+    StripWindow &strip = StripWindow::instance();
+    strip.setContextMenu(m_menu.get());
+    // Closing the strip stops the visualizer: nothing captures unseen.
+    connect(&strip, &StripWindow::closedByUser, this, &StatusItemController::stopVisualizer);
 
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    m_trayPoll.setInterval(trayPollMs);
+    connect(&m_trayPoll, &QTimer::timeout, this, &StatusItemController::showIconOnceTrayExists);
+    showIconOnceTrayExists();
+    if (m_trayPoll.isActive())
+        std::fprintf(stderr, "sonolume: no system tray yet; right-click the strip for the menu\n");
+}
+
+void StatusItemController::showIconOnceTrayExists()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayPoll.stop();
         m_statusItem->show();
-    else
-        std::fprintf(stderr, "sonolume: no system tray found; right-click the strip for the menu\n");
+    } else {
+        m_trayPoll.start();
+    }
+}
+
+void StatusItemController::startVisualizer()
+{
+    m_analyzer.start(m_colorManager.audioSource.get());
+    m_touchBarController.show();
+    retitle();
+}
+
+void StatusItemController::stopVisualizer()
+{
+    m_analyzer.stop();
+    m_touchBarController.hide();
+    retitle();
 }
 
 void StatusItemController::toggleVisualizer()
 {
-    const bool wasActive = std::exchange(m_isVisualizerActive, !m_isVisualizerActive);
-    if (wasActive) {
-        m_analyzer.stop();
-        m_touchBarController.hide();
-    } else {
-        m_analyzer.start(m_colorManager.audioSource.get());
-        m_touchBarController.show();
-    }
+    if (m_touchBarController.isShowing())
+        stopVisualizer();
+    else
+        startVisualizer();
+}
 
-    // The entry is found by its title each time, as any entry with the old title would be.
-    const QString oldTitle = wasActive ? stopTitle : startTitle;
-    for (QAction *action : m_menu->actions()) {
-        if (action->text() == oldTitle) {
-            action->setText(wasActive ? startTitle : stopTitle);
-            break;
-        }
-    }
+void StatusItemController::retitle()
+{
+    m_toggle->setText(m_touchBarController.isShowing() ? QStringLiteral("Stop Visualizer")
+                                                       : QStringLiteral("Start Visualizer"));
 }
 
 void StatusItemController::showPreferences()
@@ -90,4 +101,11 @@ void StatusItemController::showPreferences()
     if (!m_preferencesWindow)
         m_preferencesWindow = std::make_unique<PreferencesWindow>(m_analyzer, m_colorManager);
     m_preferencesWindow->present();
+}
+
+void StatusItemController::bringBack()
+{
+    if (!m_touchBarController.isShowing())
+        startVisualizer();
+    showPreferences();
 }

@@ -2,43 +2,59 @@
 
 #include <QMenu>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
 class ColorManager;
 class PreferencesWindow;
+class QAction;
 class QSystemTrayIcon;
 class RealtimeAnalyzer;
 class TouchBarWindowController;
 
 // The tray icon and its menu: start or stop the visualizer, open the
 // preferences window, quit. The same menu opens on a right click on the
-// strip, which is the only way to reach it on a desktop without a tray.
+// strip, which is the way to reach it on a desktop without a tray (another
+// launch of the program is the way back when the strip is hidden there).
 class StatusItemController : public QObject {
     Q_OBJECT
 
 public:
+    // How often the program looks for a tray while it has none: a panel
+    // started after the program (the usual case at login) gets the icon.
+    static constexpr int trayPollMs = 2000;
+
     StatusItemController(RealtimeAnalyzer &analyzer, TouchBarWindowController &touchBarController,
                          ColorManager &colorManager, QObject *parent = nullptr);
     ~StatusItemController() override;
 
+    // The visualizer is capture and the strip together: both run, or neither.
+    void startVisualizer();
+    void stopVisualizer();
     void toggleVisualizer();
     void showPreferences();
+    // What another launch of the program asks for: the strip back if it was
+    // hidden, and the preferences window in front.
+    void bringBack();
 
     QMenu *menu() const { return m_menu.get(); }
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
     PreferencesWindow *preferencesWindow() const { return m_preferencesWindow.get(); }
+    bool waitsForTray() const { return m_trayPoll.isActive(); }
 
 private:
     void setupStatusItem();
+    void showIconOnceTrayExists();
+    // The first entry offers what a click on it would do.
+    void retitle();
 
     QSystemTrayIcon *m_statusItem = nullptr;
     RealtimeAnalyzer &m_analyzer;
     TouchBarWindowController &m_touchBarController;
     ColorManager &m_colorManager;
-    // The menu's start/stop state, kept by the menu alone: it offers
-    // "Start Visualizer" until the user starts from it.
-    bool m_isVisualizerActive = false;
     std::unique_ptr<QMenu> m_menu;
+    QAction *m_toggle = nullptr;
+    QTimer m_trayPoll;
     std::unique_ptr<PreferencesWindow> m_preferencesWindow; // made on the first opening
 };

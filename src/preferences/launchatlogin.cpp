@@ -12,18 +12,27 @@ namespace {
 const QString entryName = QStringLiteral("sonolume.desktop");
 const QString entryGroup = QStringLiteral("[Desktop Entry]");
 
-// Reads whether the entry's main group says Hidden=true.
-bool isHidden(QFile &entry)
+// Whether the entry's main group switches it off: Hidden=true is how the
+// desktop specification says so, X-GNOME-Autostart-enabled=false is how
+// GNOME's and other desktops' session settings say so.
+bool switchesItselfOff(QFile &entry)
 {
     QTextStream in(&entry);
     bool inEntryGroup = false;
     QString line;
     while (in.readLineInto(&line)) {
         line = line.trimmed();
-        if (line.startsWith(QLatin1Char('[')))
+        if (line.startsWith(QLatin1Char('['))) {
             inEntryGroup = line == entryGroup;
-        else if (inEntryGroup && line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("Hidden"))
-            return line.section(QLatin1Char('='), 1).trimmed() == QLatin1String("true");
+            continue;
+        }
+        if (!inEntryGroup)
+            continue;
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        if ((key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            || (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
+            return true;
     }
     return false;
 }
@@ -67,23 +76,25 @@ QString LaunchAtLogin::entryPath() const
 bool LaunchAtLogin::isEnabled() const
 {
     QFile entry(entryPath());
-    return entry.open(QIODevice::ReadOnly | QIODevice::Text) && !isHidden(entry);
+    return entry.open(QIODevice::ReadOnly | QIODevice::Text) && !switchesItselfOff(entry);
 }
 
-void LaunchAtLogin::setEnabled(bool enabled) const
+QString LaunchAtLogin::setEnabled(bool enabled) const
 {
+    const QString path = entryPath();
     if (!enabled) {
-        QFile::remove(entryPath());
-        return;
+        QFile entry(path);
+        if (entry.exists() && !entry.remove())
+            return QStringLiteral("Could not remove %1: %2").arg(path, entry.errorString());
+        return QString();
     }
     if (!QDir().mkpath(m_directory))
-        return;
+        return QStringLiteral("Could not make the folder %1").arg(m_directory);
     // Written whole or not at all: a half-written entry could start anything.
-    QSaveFile entry(entryPath());
-    if (entry.open(QIODevice::WriteOnly)) {
-        entry.write(entryText(m_program));
-        entry.commit();
-    }
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(entryText(m_program)) < 0 || !entry.commit())
+        return QStringLiteral("Could not write %1: %2").arg(path, entry.errorString());
+    return QString();
 }
 
 QString LaunchAtLogin::execArgument(const QString &program)

@@ -5,8 +5,9 @@
 // Starting the program when the user logs in, through an XDG autostart entry
 // (autostart/sonolume.desktop in the user's config directory): registering
 // writes the entry, unregistering removes it. The program counts as
-// registered while the entry exists and is not marked Hidden=true, which is
-// how desktops record that the user switched an entry off.
+// registered while the entry exists and is not switched off by Hidden=true
+// or X-GNOME-Autostart-enabled=false, which is how desktops record that the
+// user turned an entry off in their own settings.
 class LaunchAtLogin {
 public:
     // The entry starts program, which must be an absolute path.
@@ -20,9 +21,9 @@ public:
 
     QString entryPath() const;
     bool isEnabled() const;
-    // Failures (an unwritable directory, say) are dropped without a word:
-    // the setting is a convenience, not something to interrupt the user for.
-    void setEnabled(bool enabled) const;
+    // Empty when the entry now says what was asked; otherwise what went
+    // wrong (an unwritable folder, say), in words for the user.
+    QString setEnabled(bool enabled) const;
 
     // program as one argument of an Exec= line.
     static QString execArgument(const QString &program);

@@ -15,6 +15,7 @@ LinkButton::LinkButton(const QString &text, Face face, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    preferences_style::takeKeyboardFocus(this);
 }
 
 QSize LinkButton::sizeHint() const
@@ -22,7 +23,9 @@ QSize LinkButton::sizeHint() const
     const QFontMetrics metrics(font());
     const QSize glyph = m_glyph.deviceIndependentSize().toSize();
     const int glyphWidth = m_glyph.isNull() ? 0 : glyph.width() + glyphSpacing;
-    return {glyphWidth + metrics.horizontalAdvance(text()), std::max(metrics.height(), glyph.height())};
+    // Room around the face for the focus ring.
+    return QSize(glyphWidth + metrics.horizontalAdvance(text()), std::max(metrics.height(), glyph.height()))
+        + QSize(2 * ringMargin, 2 * ringMargin);
 }
 
 void LinkButton::paintEvent(QPaintEvent *)
@@ -30,12 +33,15 @@ void LinkButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     // Pressed and hovered states dim the face a little, the way plain links do.
     p.setOpacity(isDown() ? 0.6 : underMouse() ? 0.85 : 1.0);
-    int x = 0;
+    const QRect face = rect().adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin);
+    int x = face.left();
     if (!m_glyph.isNull()) {
         const QSize glyph = m_glyph.deviceIndependentSize().toSize();
-        p.drawPixmap(QPoint(0, (height() - glyph.height()) / 2), m_glyph);
-        x = glyph.width() + glyphSpacing;
+        p.drawPixmap(QPoint(x, face.top() + (face.height() - glyph.height()) / 2), m_glyph);
+        x += glyph.width() + glyphSpacing;
     }
     p.setPen(m_face.color);
-    p.drawText(rect().adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(face.adjusted(x - face.left(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus())
+        preferences_style::paintFocusRing(p, QRectF(rect()), 4.0);
 }

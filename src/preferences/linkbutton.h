@@ -24,6 +24,7 @@ protected:
 
 private:
     static constexpr int glyphSpacing = 4;
+    static constexpr int ringMargin = 3;
 
     Face m_face;
     QPixmap m_glyph;

@@ -19,6 +19,7 @@ ModeChip::ModeChip(const QString &label, QWidget *parent) : QAbstractButton(pare
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    preferences_style::takeKeyboardFocus(this);
 }
 
 void ModeChip::setSelected(bool selected)
@@ -59,4 +60,6 @@ void ModeChip::paintEvent(QPaintEvent *)
     p.setPen(m_selected ? QColor(Qt::white) : style::secondary());
     const QRect face = rect().adjusted(horizontalInset, 0, -horizontalInset, 0);
     p.drawText(face, Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, face.width()));
+    if (hasFocus())
+        style::paintFocusRing(p, QRectF(rect()), cornerRadius);
 }

@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 
 namespace preferences_style {
@@ -48,6 +49,12 @@ QColor green()
 QColor orange()
 {
     return systemColor(SystemColor::orange).toColor();
+}
+
+QColor focusRing()
+{
+    // Light enough to show on an accent-filled chip as well as on the dark panel.
+    return accent().lighter(160);
 }
 
 QColor faded(QColor color, double opacity)
@@ -95,6 +102,25 @@ void fillBackground(QWidget *widget, const QColor &color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
+}
+
+void takeKeyboardFocus(QWidget *control)
+{
+    control->setFocusPolicy(Qt::TabFocus);
+}
+
+void paintFocusRing(QPainter &p, const QRectF &shape, double radius)
+{
+    constexpr double width = 2.0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(1.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(focusRing(), width));
+    const double inset = width / 2.0;
+    p.drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset),
+                      std::max(0.0, radius - inset));
+    p.restore();
 }
 
 template <typename Layout>

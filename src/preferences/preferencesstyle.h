@@ -8,6 +8,8 @@
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
+class QRectF;
 class QVBoxLayout;
 class QWidget;
 
@@ -27,6 +29,9 @@ QColor secondary();
 QColor green();
 QColor orange();
 
+// Drawn around a control that has the keyboard focus.
+QColor focusRing();
+
 // The color with its alpha multiplied by opacity.
 QColor faded(QColor color, double opacity);
 
@@ -37,6 +42,12 @@ void setTextColor(QWidget *widget, const QColor &color);
 // A one-pixel separator line, at the given opacity of the separator colour.
 QWidget *divider(double opacity, QWidget *parent = nullptr);
 void fillBackground(QWidget *widget, const QColor &color);
+
+// Controls take the focus from Tab alone, so a click leaves no ring behind;
+// the one that has it shows a ring around shape (a rounded rectangle drawn
+// inside the control's own area).
+void takeKeyboardFocus(QWidget *control);
+void paintFocusRing(QPainter &p, const QRectF &shape, double radius);
 
 // Rows and columns of children spacing apart, inset by insets; owner may be
 // null for a layout that goes inside another.

@@ -105,10 +105,11 @@ QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
 void PreferencesView::makeTuningCards()
 {
     m_sensitivity = new TuningCard(
-        QStringLiteral("slider.horizontal.3"), QStringLiteral("Sensitivity"), {0.5, 4.0, 0.1}, 36,
+        QStringLiteral("slider.horizontal.3"), QStringLiteral("Sensitivity"),
+        {ColorManager::minSensitivity, ColorManager::maxSensitivity, 0.1}, 36,
         [](double value) { return oneDecimal(value) + QChar(0x00D7); },
-        {[this] { return double(m_analyzer.sensitivity.get()); },
-         [this](double value) { m_analyzer.sensitivity = float(value); }});
+        {[this] { return double(m_colorManager.sensitivity.get()); },
+         [this](double value) { m_colorManager.sensitivity = float(value); }});
     m_barCount = new TuningCard(
         QStringLiteral("chart.bar.fill"), QStringLiteral("Bar Count"), {10, 200, 1}, 32,
         [](double value) { return QString::asprintf("%lld", static_cast<long long>(value)); },
@@ -132,7 +133,6 @@ void PreferencesView::observe()
     // looks again only once the current turn of the event loop is over.
     m_subscriptions.push_back(m_colorManager.objectWillChange.subscribe([this] { scheduleRefresh(); }));
     m_subscriptions.push_back(m_analyzer.isRunning.subscribe([this](bool) { scheduleRefresh(); }));
-    m_subscriptions.push_back(m_analyzer.sensitivity.subscribe([this](float) { scheduleRefresh(); }));
     // Delivered before the store takes the value: get() still holds the old source.
     m_subscriptions.push_back(m_colorManager.audioSource.subscribe([this](AudioSource source) {
         if (source != m_colorManager.audioSource.get())

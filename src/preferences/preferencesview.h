@@ -26,8 +26,8 @@ class QLabel;
 // then a scrolling column of cards, each editing one group of settings the
 // moment a control moves. What it shows is always the current value: it
 // redraws after every change of the settings store and after every change
-// of the analyzer's running state or sensitivity (but not for each new
-// spectrum, which shows nothing here).
+// of the analyzer's running state (but not for each new spectrum, which
+// shows nothing here).
 class PreferencesView : public QWidget {
     Q_OBJECT
 

@@ -3,9 +3,11 @@
 #include "preferences/preferencesstyle.h"
 #include "preferences/preferencesview.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QShortcut>
 
 PreferencesWindow::PreferencesWindow(RealtimeAnalyzer &analyzer, ColorManager &colorManager,
                                      LaunchAtLogin launchAtLogin, QWidget *parent)
@@ -21,6 +23,18 @@ PreferencesWindow::PreferencesWindow(RealtimeAnalyzer &analyzer, ColorManager &c
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    addShortcuts();
+}
+
+void PreferencesWindow::addShortcuts()
+{
+    // The program's only window with the keyboard: the desktop's usual keys.
+    const auto onKeys = [this](QKeySequence keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+    onKeys(QKeySequence(Qt::Key_Escape), [this] { close(); });
 }
 
 void PreferencesWindow::present()

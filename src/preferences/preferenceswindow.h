@@ -12,7 +12,8 @@ class RealtimeAnalyzer;
 // The window around the preferences view: "Sonolume Preferences", a fixed
 // 420 x 520 content area, a close button but no resizing, centred on the
 // screen when made. Closing it only hides it, so one window serves every
-// later opening, where it was left.
+// later opening, where it was left. Escape and Ctrl+W close it, Ctrl+Q quits
+// the program.
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 
@@ -27,5 +28,7 @@ public:
     void present();
 
 private:
+    void addShortcuts();
+
     PreferencesView *m_view;
 };

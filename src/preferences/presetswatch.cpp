@@ -20,6 +20,7 @@ PresetSwatch::PresetSwatch(QWidget *parent) : QAbstractButton(parent)
     setFont(preferences_style::font(namePixelSize));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    preferences_style::takeKeyboardFocus(this);
 }
 
 void PresetSwatch::setPreset(const ColorPreset &preset)
@@ -83,7 +84,10 @@ void PresetSwatch::paintEvent(QPaintEvent *)
     else if (isDown())
         p.setOpacity(0.8);
 
-    paintBar(p, QRectF(0, 0, width(), barHeight));
+    const QRectF bar(0, 0, width(), barHeight);
+    paintBar(p, bar);
+    if (hasFocus())
+        style::paintFocusRing(p, bar, cornerRadius);
 
     const QRect name(0, barHeight + nameSpacing, width(), height() - barHeight - nameSpacing);
     p.setPen(m_chosen ? style::primary() : style::secondary());

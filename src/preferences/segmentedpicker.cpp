@@ -2,8 +2,11 @@
 
 #include "preferences/preferencesstyle.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,7 @@ SegmentedPicker::SegmentedPicker(QStringList segments, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    preferences_style::takeKeyboardFocus(this);
 }
 
 void SegmentedPicker::setCurrentIndex(int index)
@@ -63,6 +67,14 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
         p.setPen(i == m_current ? style::primary() : style::secondary());
         p.drawText(segment, Qt::AlignCenter, m_segments.at(i));
     }
+    if (hasFocus() && m_current >= 0 && m_current < int(m_segments.size()))
+        style::paintFocusRing(p, QRectF(segmentRect(m_current)), trackRadius - trackInset);
+}
+
+void SegmentedPicker::pick(int index)
+{
+    setCurrentIndex(index);
+    Q_EMIT picked(index);
 }
 
 void SegmentedPicker::mouseReleaseEvent(QMouseEvent *event)
@@ -71,9 +83,21 @@ void SegmentedPicker::mouseReleaseEvent(QMouseEvent *event)
         return;
     for (int i = 0; i < int(m_segments.size()); ++i) {
         if (segmentRect(i).contains(event->position().toPoint())) {
-            setCurrentIndex(i);
-            Q_EMIT picked(i);
+            pick(i);
             return;
         }
     }
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent *event)
+{
+    // Left and right step through the segments, stopping at either end.
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int next = std::clamp(m_current + step, 0, int(m_segments.size()) - 1);
+    if (next != m_current)
+        pick(next);
 }

@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // A row of equally wide segments of which one is chosen, drawn as a lighter
-// pill on a dark track.
+// pill on a dark track. A click or, with the keyboard focus, the left and
+// right arrow keys pick a segment.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 
@@ -25,8 +26,11 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void pick(int index);
+
     QStringList m_segments;
     int m_current = 0;
 };

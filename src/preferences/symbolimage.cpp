@@ -158,37 +158,21 @@ void drawBolt(QPainter &p)
     p.drawPolygon(outline.data(), int(outline.size()));
 }
 
-void drawPerson(QPainter &p)
+void drawDocument(QPainter &p)
 {
-    QPainterPath ring;
-    ring.addEllipse(QRectF(2, 2, 20, 20));
-    strokePath(p, ring, 1.6);
-    p.drawEllipse(QPointF(12, 9.5), 3.8, 3.8);
-    QPainterPath inside;
-    inside.addEllipse(QRectF(3, 3, 18, 18));
-    QPainterPath shoulders;
-    shoulders.addEllipse(QPointF(12, 21.5), 7.5, 6);
-    p.drawPath(shoulders.intersected(inside));
-}
-
-void drawCompass(QPainter &p)
-{
-    QPainterPath ring;
-    ring.addEllipse(QRectF(2, 2, 20, 20));
-    strokePath(p, ring, 1.6);
-    const std::array<QPointF, 4> needle{QPointF(17, 7), QPointF(13.4, 13.4), QPointF(7, 17), QPointF(10.6, 10.6)};
-    p.drawPolygon(needle.data(), int(needle.size()));
-}
-
-void drawEnvelope(QPainter &p)
-{
-    QPainterPath body;
-    body.addRoundedRect(QRectF(2.5, 5.5, 19, 13), 2, 2);
-    strokePath(p, body, 1.6);
-    QPainterPath flap(QPointF(3.5, 7));
-    flap.lineTo(QPointF(12, 13.2));
-    flap.lineTo(QPointF(20.5, 7));
-    strokePath(p, flap, 1.6);
+    QPainterPath sheet(QPointF(14, 2.5));
+    sheet.lineTo(QPointF(6, 2.5));
+    sheet.quadTo(QPointF(4.5, 2.5), QPointF(4.5, 4));
+    sheet.lineTo(QPointF(4.5, 20));
+    sheet.quadTo(QPointF(4.5, 21.5), QPointF(6, 21.5));
+    sheet.lineTo(QPointF(18, 21.5));
+    sheet.quadTo(QPointF(19.5, 21.5), QPointF(19.5, 20));
+    sheet.lineTo(QPointF(19.5, 8));
+    sheet.closeSubpath();
+    strokePath(p, sheet, 1.6);
+    line(p, QPointF(14, 2.5), QPointF(19.5, 8), 1.6);
+    for (const double y : {11.0, 14.5, 18.0})
+        line(p, QPointF(8, y), QPointF(16, y), 1.4);
 }
 
 struct Symbol {
@@ -213,9 +197,7 @@ constexpr std::array symbols{
     Symbol{"plus", "list-add-symbolic", drawPlus},
     Symbol{"sparkles", nullptr, drawSparkles},
     Symbol{"bolt.fill", nullptr, drawBolt},
-    Symbol{"person.crop.circle", "avatar-default-symbolic", drawPerson},
-    Symbol{"safari", "web-browser-symbolic", drawCompass},
-    Symbol{"envelope", "mail-unread-symbolic", drawEnvelope},
+    Symbol{"doc.text", "text-x-generic-symbolic", drawDocument},
 };
 
 const Symbol *find(const QString &name)

@@ -3,11 +3,13 @@
 #include "preferences/cardsection.h"
 #include "preferences/launchatlogin.h"
 
+class QLabel;
 class SwitchRow;
 
-// Launch at Login. The switch shows the registration as it was when the
-// window was made and afterwards only what the user chose: a request the
-// desktop refused does not flip it back.
+// Launch at Login. The switch shows whether the desktop will start the
+// program at the next login: read when the window is made and again after
+// each flip, so a flip that could not change the autostart entry springs
+// back, and the card says why.
 class SystemCard : public CardSection {
     Q_OBJECT
 
@@ -15,8 +17,13 @@ public:
     explicit SystemCard(LaunchAtLogin launchAtLogin, QWidget *parent = nullptr);
 
     SwitchRow *launchAtLoginSwitch() const { return m_switch; }
+    // Why the last flip failed; hidden while there is nothing to say.
+    QLabel *problemLabel() const { return m_problem; }
 
 private:
+    void applyLaunchAtLogin(bool on);
+
     LaunchAtLogin m_launchAtLogin;
     SwitchRow *m_switch;
+    QLabel *m_problem;
 };

@@ -17,6 +17,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent), m_slide(t
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    preferences_style::takeKeyboardFocus(this);
     m_slide.setDuration(slideMilliseconds);
     m_slide.setEasingCurve(QEasingCurve::InOutQuad);
 }
@@ -86,4 +87,6 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.drawEllipse(knob.translated(0, 0.6));
     p.setBrush(QColor(250, 250, 250));
     p.drawEllipse(knob);
+    if (hasFocus())
+        style::paintFocusRing(p, track, radius);
 }

@@ -5,8 +5,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,63 @@
 namespace {
 
 constexpr int glyphPixelSize = 10;
+constexpr int stepperSize = 18;
+// Held down, a stepper waits this long, then repeats at this interval.
+constexpr int repeatDelayMs = 400;
+constexpr int repeatIntervalMs = 60;
+
+// A slider that leaves the mouse wheel to the page it sits on unless the
+// user has put the focus on it (by a click or Tab): scrolling the window
+// past a slider never changes a setting.
+class FocusWheelSlider : public QSlider {
+public:
+    FocusWheelSlider() : QSlider(Qt::Horizontal) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (hasFocus())
+            QSlider::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+// The "minus" or "plus" glyph as a button that moves the slider one step per
+// click and keeps stepping while held down.
+class StepButton : public QToolButton {
+public:
+    explicit StepButton(const QString &glyph)
+    {
+        namespace style = preferences_style;
+        setIcon(QIcon(symbol_image::pixmap(glyph, glyphPixelSize, style::secondary())));
+        setIconSize(QSize(glyphPixelSize, glyphPixelSize));
+        setFixedSize(stepperSize, stepperSize);
+        setAutoRaise(true);
+        setAutoRepeat(true);
+        setAutoRepeatDelay(repeatDelayMs);
+        setAutoRepeatInterval(repeatIntervalMs);
+        setCursor(Qt::PointingHandCursor);
+        style::takeKeyboardFocus(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF face(rect());
+        if (isDown() || underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(preferences_style::faded(preferences_style::control(), isDown() ? 1.0 : 0.5));
+            p.drawEllipse(face);
+        }
+        const QSize glyph = iconSize();
+        icon().paint(&p, QRect(QPoint((width() - glyph.width()) / 2, (height() - glyph.height()) / 2), glyph));
+        if (hasFocus())
+            preferences_style::paintFocusRing(p, face, face.height() / 2);
+    }
+};
 
 QString sliderStyleSheet()
 {
@@ -22,8 +82,10 @@ QString sliderStyleSheet()
                "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
                "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
                "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0; border-radius: 8px;"
-               " background: #f2f2f2; border: 1px solid rgba(0, 0, 0, 60); }")
-        .arg(style::control().name(QColor::HexArgb), style::accent().name(QColor::HexArgb));
+               " background: #f2f2f2; border: 1px solid rgba(0, 0, 0, 60); }"
+               "QSlider::handle:horizontal:focus { border: 2px solid %3; }")
+        .arg(style::control().name(QColor::HexArgb), style::accent().name(QColor::HexArgb),
+             style::focusRing().name(QColor::HexArgb));
 }
 
 } // namespace
@@ -52,7 +114,9 @@ TuningRow::TuningRow(SliderRange range, int valueTextWidth, ValueText valueText,
     : QWidget(parent)
     , m_range(range)
     , m_valueText(std::move(valueText))
-    , m_slider(new QSlider(Qt::Horizontal))
+    , m_slider(new FocusWheelSlider)
+    , m_minus(new StepButton(QStringLiteral("minus")))
+    , m_plus(new StepButton(QStringLiteral("plus")))
     , m_value(preferences_style::label(QString(), 12, QFont::Medium, preferences_style::secondary()))
 {
     namespace style = preferences_style;
@@ -66,12 +130,14 @@ TuningRow::TuningRow(SliderRange range, int valueTextWidth, ValueText valueText,
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     QHBoxLayout *layout = style::row(this, 10);
-    layout->addWidget(symbol_image::label(QStringLiteral("minus"), glyphPixelSize, style::secondary()));
+    layout->addWidget(m_minus);
     layout->addWidget(m_slider, 1);
-    layout->addWidget(symbol_image::label(QStringLiteral("plus"), glyphPixelSize, style::secondary()));
+    layout->addWidget(m_plus);
     layout->addWidget(m_value);
 
     connect(m_slider, &QSlider::valueChanged, this, &TuningRow::knobMoved);
+    connect(m_minus, &QAbstractButton::clicked, m_slider, [this] { m_slider->triggerAction(QSlider::SliderSingleStepSub); });
+    connect(m_plus, &QAbstractButton::clicked, m_slider, [this] { m_slider->triggerAction(QSlider::SliderSingleStepAdd); });
 }
 
 void TuningRow::showValue(double value)

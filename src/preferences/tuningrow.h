@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QSlider;
 
@@ -19,9 +20,10 @@ struct SliderRange {
     int positionOf(double value) const;
 };
 
-// A slider between "minus" and "plus" glyphs, with the value as text at its
-// right. The text always tells the value it was last given, even one that
-// lies outside the slider's range.
+// A slider between "minus" and "plus" buttons that step it, with the value as
+// text at its right. The text always tells the value it was last given, even
+// one that lies outside the slider's range. The slider takes the mouse wheel
+// only while it has the focus.
 class TuningRow : public QWidget {
     Q_OBJECT
 
@@ -33,6 +35,8 @@ public:
     // Shows a value without reporting it as a move.
     void showValue(double value);
     QSlider *slider() const { return m_slider; }
+    QAbstractButton *minusButton() const { return m_minus; }
+    QAbstractButton *plusButton() const { return m_plus; }
     QString valueText() const;
 
 Q_SIGNALS:
@@ -46,6 +50,8 @@ private:
     SliderRange m_range;
     ValueText m_valueText;
     QSlider *m_slider;
+    QAbstractButton *m_minus;
+    QAbstractButton *m_plus;
     QLabel *m_value;
     int m_position = 0;
 };

@@ -1,5 +1,6 @@
 #include "settings/colormanager.h"
 
+#include "audio/realtimeanalyzer.h"
 #include "settings/settingsreader.h"
 #include "settings/systemcolors.h"
 
@@ -20,6 +21,7 @@ const QString screenKey = QStringLiteral("sl_stripScreen");
 const QString edgeKey = QStringLiteral("sl_stripEdge");
 const QString widthKey = QStringLiteral("sl_stripWidth");
 const QString reserveKey = QStringLiteral("sl_reserveSpace");
+const QString sensitivityKey = QStringLiteral("sl_sensitivity");
 const QString versionKey = QStringLiteral("sl_presetsVersion");
 const QString currentVersion = QStringLiteral("v3");
 
@@ -73,6 +75,15 @@ std::optional<int> storedBarCount(const SettingsReader &read)
     return count > 0 ? std::optional<int>(int(std::min<qint64>(*count, ColorManager::maxBarCount))) : std::nullopt;
 }
 
+// Beyond the slider's ends is read as the nearer end.
+std::optional<float> storedSensitivity(const SettingsReader &read)
+{
+    const std::optional<double> gain = read.real(sensitivityKey);
+    if (!gain)
+        return std::nullopt;
+    return float(std::clamp(*gain, double(ColorManager::minSensitivity), double(ColorManager::maxSensitivity)));
+}
+
 } // namespace
 
 ColorManager::ColorManager(const QString &settingsPath)
@@ -93,6 +104,8 @@ ColorManager::ColorManager(const QString &settingsPath)
     , stripWidth(objectWillChange, StripWidth::strip,
                  [this](StripWidth width) { persist(widthKey, strip_width::rawValue(width)); })
     , reserveSpace(objectWillChange, false, [this](bool on) { persist(reserveKey, on); })
+    , sensitivity(objectWillChange, RealtimeAnalyzer::defaultSensitivity,
+                  [this](float gain) { persist(sensitivityKey, gain); })
     , m_file(settingsPath)
 {
     const SettingsReader read(m_file.values());
@@ -111,6 +124,8 @@ ColorManager::ColorManager(const QString &settingsPath)
 
     lineThickness = storedThickness(read).value_or(defaultLineThickness);
     barCount = storedBarCount(read).value_or(defaultBarCount);
+
+    sensitivity = storedSensitivity(read).value_or(RealtimeAnalyzer::defaultSensitivity);
 
     load();
     if (presets.get().empty() || read.string(versionKey) != currentVersion) {
@@ -225,6 +240,7 @@ void ColorManager::adoptFile()
     adopt(stripEdge, storedEdge(read), edgeKey, strip_edge::rawValue(stripEdge.get()));
     adopt(stripWidth, storedWidth(read), widthKey, strip_width::rawValue(stripWidth.get()));
     adopt(reserveSpace, read.boolean(reserveKey), reserveKey, reserveSpace.get());
+    adopt(sensitivity, storedSensitivity(read), sensitivityKey, sensitivity.get());
 
     std::optional<std::vector<ColorPreset>> stored = storedPresets();
     if (stored && preset_json::encode(*stored) != preset_json::encode(presets.get()))

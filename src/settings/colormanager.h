@@ -20,6 +20,10 @@ public:
     static constexpr int maxBarCount = maxBandCount;
     static constexpr int defaultBarCount = 80;
     static constexpr double defaultLineThickness = 0.05;
+    // The analyzer's gain as the preferences window offers it; a stored value
+    // outside this range is read as the nearer end.
+    static constexpr float minSensitivity = 0.5f;
+    static constexpr float maxSensitivity = 4.0f;
 
     // The settings file: INI text under the XDG config directory by default.
     explicit ColorManager(const QString &settingsPath = defaultSettingsPath());
@@ -49,6 +53,8 @@ public:
     Observable<StripEdge> stripEdge;
     Observable<StripWidth> stripWidth;
     Observable<bool> reserveSpace;
+    // The analyzer follows it (see AppDelegate).
+    Observable<float> sensitivity;
 
     // The selected preset's colours, or blue and purple when nothing valid is selected.
     ColorList currentColors() const;

@@ -48,7 +48,10 @@ StripWindow &StripWindow::instance()
 StripWindow::StripWindow() : m_content(std::make_unique<StripContent>())
 {
     m_surface = makeSurface(*m_content);
-    connect(m_content.get(), &StripContent::closeRequested, this, [this] { dismiss(m_bar); });
+    connect(m_content.get(), &StripContent::closeRequested, this, [this] {
+        dismiss(m_bar);
+        Q_EMIT closedByUser();
+    });
     connect(m_content.get(), &StripContent::menuRequested, this, [this](QPoint globalPosition) {
         if (m_contextMenu)
             m_contextMenu->popup(globalPosition);

@@ -48,6 +48,10 @@ public:
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     QMenu *contextMenu() const { return m_contextMenu; }
 
+Q_SIGNALS:
+    // The user closed the strip with its close box (it is hidden by then).
+    void closedByUser();
+
 private:
     StripWindow();
     ~StripWindow() override;

@@ -138,10 +138,13 @@ void TouchBarWindowController::subscribeToData()
             self->m_scene->setLineThickness(thickness);
     });
     subscribeDeferred(m_colorManager.autoHue, false, [](Self *self, bool on) {
-        if (on)
+        if (on) {
             self->startHueCycle();
-        else
+        } else {
+            // The chosen preset's colours take over from the cycle at once.
             self->m_hueTimer.stop();
+            self->recolor(self->m_colorManager.currentColors());
+        }
     });
     subscribeDeferred(m_colorManager.visualizerMode, true, [](Self *self, VisualizerMode) { self->rebuildScene(); });
     subscribeDeferred(m_colorManager.fullBar, true, [](Self *self, bool) { self->rebuildScene(); });

@@ -4,6 +4,7 @@
 #include "preferences/preferenceswindow.h"
 #include "scenes/scene.h"
 #include "settings/colormanager.h"
+#include "touchbar/stripcontent.h"
 #include "touchbar/stripwindow.h"
 #include "touchbar/touchbarwindowcontroller.h"
 
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -78,37 +80,68 @@ TEST_F(LiveAppTest, LaunchMakesEveryPartAndShowsTheStrip)
     EXPECT_EQ(delegate->statusItemController()->statusItem()->toolTip(), "Sonolume");
 }
 
-TEST_F(LiveAppTest, TheMenuHasItsFiveEntriesAndShortcuts)
+TEST_F(LiveAppTest, TheMenuHasItsFiveEntriesWithoutDeadShortcuts)
 {
     launch();
-    EXPECT_EQ(titles(), QStringList({"Start Visualizer", "---", "Preferences…", "---", "Quit Sonolume"}));
-    const QList<QAction *> actions = menu().actions();
-    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
-    EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(titles(), QStringList({"Stop Visualizer", "---", "Preferences…", "---", "Quit Sonolume"}));
+    // A tray menu never has the keyboard: a shortcut shown there would not work.
+    for (const QAction *action : menu().actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
     EXPECT_EQ(StripWindow::instance().contextMenu(), &menu()) << "the strip's right click opens the same menu";
 }
 
-TEST_F(LiveAppTest, TheToggleStartsThenStopsAndRetitles)
+TEST_F(LiveAppTest, TheFirstEntryAlwaysOffersWhatItWouldDo)
 {
     launch();
     TouchBarWindowController &controller = *delegate->touchBarController();
-    StatusItemController &status = *delegate->statusItemController();
+    ASSERT_TRUE(controller.isShowing());
 
-    // Right after launch the strip shows while the entry still offers a start.
-    status.toggleVisualizer();
-    EXPECT_EQ(titles().first(), "Stop Visualizer");
-    EXPECT_TRUE(controller.isShowing());
-
-    status.toggleVisualizer();
+    // Running from launch on, the entry offers the stop, and a click stops.
+    menu().actions()[0]->trigger();
     EXPECT_EQ(titles().first(), "Start Visualizer");
     EXPECT_FALSE(controller.isShowing());
     EXPECT_FALSE(StripWindow::instance().isShown());
     EXPECT_TRUE(waitUntil([&] { return !delegate->analyzer()->isRunning.get(); }));
 
-    status.toggleVisualizer();
+    menu().actions()[0]->trigger();
     EXPECT_EQ(titles().first(), "Stop Visualizer");
     EXPECT_TRUE(StripWindow::instance().isShown());
+
+    // The strip's close box stops the visualizer as the menu would.
+    Q_EMIT StripWindow::instance().closedByUser();
+    EXPECT_EQ(titles().first(), "Start Visualizer");
+    EXPECT_FALSE(controller.isShowing());
+}
+
+TEST_F(LiveAppTest, AnotherLaunchBringsTheStripAndThePreferencesBack)
+{
+    launch();
+    StatusItemController &status = *delegate->statusItemController();
+    status.stopVisualizer();
+    ASSERT_FALSE(StripWindow::instance().isShown());
+
+    status.bringBack();
+    EXPECT_TRUE(delegate->touchBarController()->isShowing());
+    EXPECT_TRUE(StripWindow::instance().isShown());
+    EXPECT_EQ(titles().first(), "Stop Visualizer");
+    ASSERT_NE(status.preferencesWindow(), nullptr);
+    EXPECT_TRUE(status.preferencesWindow()->isVisible());
+
+    // Once more while everything shows: still one window, nothing hidden.
+    PreferencesWindow *window = status.preferencesWindow();
+    status.bringBack();
+    EXPECT_EQ(status.preferencesWindow(), window);
+    EXPECT_TRUE(StripWindow::instance().isShown());
+}
+
+TEST_F(LiveAppTest, TheAnalyzerTakesTheStoredSensitivityAndFollowsIt)
+{
+    settings.write("sl_sensitivity", 3.4);
+    launch();
+    EXPECT_FLOAT_EQ(delegate->analyzer()->sensitivity.get(), 3.4f);
+    EXPECT_FLOAT_EQ(delegate->analyzer()->_sens.load(), 3.4f);
+    delegate->colorManager()->sensitivity = 1.2f;
+    EXPECT_FLOAT_EQ(delegate->analyzer()->_sens.load(), 1.2f);
 }
 
 TEST_F(LiveAppTest, PreferencesOpenOnceAndComeForwardAgain)
@@ -156,6 +189,24 @@ TEST_F(LiveAppTest, LaunchCapturesFromTheStoredSource)
         app.applicationWillTerminate();
         EXPECT_TRUE(waitUntil([&] { return recordStreamNames().isEmpty(); }));
     }
+}
+
+// Nothing captures while the strip is hidden: the close box ends the stream.
+TEST_F(LiveAppTest, TheCloseBoxEndsTheCaptureStream)
+{
+    if (!sharedServerConfigured())
+        GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private PulseAudio server";
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return delegate->analyzer()->isRunning.get(); }));
+    ASSERT_EQ(recordStreamNames().size(), 1);
+
+    QToolButton *closeBox = StripWindow::instance().content().findChild<QToolButton *>(QStringLiteral("closeBox"));
+    ASSERT_NE(closeBox, nullptr);
+    ASSERT_TRUE(StripWindow::instance().closeBoxShown());
+    closeBox->click();
+    EXPECT_FALSE(StripWindow::instance().isShown());
+    EXPECT_TRUE(waitUntil([&] { return recordStreamNames().isEmpty(); }));
+    EXPECT_FALSE(delegate->analyzer()->isRunning.get());
 }
 
 } // namespace

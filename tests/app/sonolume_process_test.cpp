@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,12 +13,45 @@ namespace {
 
 const QString program = QStringLiteral(SONOLUME_BINARY_DIR "/sonolume");
 
+// A config home and a runtime directory of the test's own: each test's
+// program is the one copy of its own session.
 QProcessEnvironment headlessEnvironment(const QTemporaryDir &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     return env;
+}
+
+// Starts the program and checks that it keeps running, as a first copy does.
+void startFirstCopy(QProcess &process, const QTemporaryDir &home, const QStringList &arguments = {})
+{
+    process.setProcessEnvironment(headlessEnvironment(home));
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    // Ended by itself, it has no process id, and 0 would signal this whole process group.
+    ASSERT_FALSE(process.waitForFinished(1500)) << "ended by itself: " << process.readAllStandardError().toStdString();
+}
+
+// A later launch in the same session: it must end by itself, with status 0.
+void launchAgainAndExpectHandOver(const QTemporaryDir &home)
+{
+    QProcess again;
+    again.setProcessEnvironment(headlessEnvironment(home));
+    again.start(program);
+    ASSERT_TRUE(again.waitForFinished(10000)) << "a second copy kept running";
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+}
+
+void terminate(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(10000));
 }
 
 TEST(LiveSonolumeProcessTest, HelpAndVersionAnswerWithoutADisplay)
@@ -39,11 +74,7 @@ TEST(LiveSonolumeProcessTest, RunsUntilTerminatedAndEndsCleanly)
     for (int signal : {SIGTERM, SIGINT}) {
         QTemporaryDir home;
         QProcess process;
-        process.setProcessEnvironment(headlessEnvironment(home));
-        process.start(program, {QStringLiteral("--frobnicate")});
-        ASSERT_TRUE(process.waitForStarted());
-        // Ended by itself, it has no process id, and 0 would signal this whole process group.
-        ASSERT_FALSE(process.waitForFinished(1500)) << "ended by itself: " << process.readAllStandardError().toStdString();
+        startFirstCopy(process, home, {QStringLiteral("--frobnicate")});
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -53,6 +84,33 @@ TEST(LiveSonolumeProcessTest, RunsUntilTerminatedAndEndsCleanly)
         // The first run wrote its settings file.
         EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("sonolume/sonolume.conf"))));
     }
+}
+
+TEST(LiveSonolumeProcessTest, ASecondLaunchHandsOverToTheRunningCopyAndEnds)
+{
+    QTemporaryDir home;
+    QProcess first;
+    startFirstCopy(first, home);
+    launchAgainAndExpectHandOver(home);
+    launchAgainAndExpectHandOver(home);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the running copy goes on";
+    terminate(first);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST(LiveSonolumeProcessTest, ACopyThatCrashedDoesNotBlockTheNextStart)
+{
+    QTemporaryDir home;
+    QProcess crashed;
+    startFirstCopy(crashed, home);
+    ::kill(pid_t(crashed.processId()), SIGKILL);
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("runtime/sonolume.socket")))) << "it left its socket";
+
+    QProcess next;
+    startFirstCopy(next, home); // runs, rather than handing over to nobody
+    launchAgainAndExpectHandOver(home);
+    terminate(next);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(LaunchAtLoginTest, RegisterWritesTheEntryUnderTheConfigHomeAndUnregisterR
     EXPECT_EQ(login.entryPath(), entryPath());
     EXPECT_FALSE(login.isEnabled());
 
-    login.setEnabled(true);
+    EXPECT_EQ(login.setEnabled(true), QString());
     EXPECT_TRUE(login.isEnabled());
     const QByteArray entry = readAll(entryPath());
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
@@ -59,10 +59,10 @@ TEST_F(LaunchAtLoginTest, RegisterWritesTheEntryUnderTheConfigHomeAndUnregisterR
     login.setEnabled(true);
     EXPECT_TRUE(login.isEnabled());
 
-    login.setEnabled(false);
+    EXPECT_EQ(login.setEnabled(false), QString());
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_FALSE(login.isEnabled());
-    login.setEnabled(false);
+    EXPECT_EQ(login.setEnabled(false), QString()) << "nothing to remove is no failure";
     EXPECT_FALSE(login.isEnabled());
 }
 
@@ -84,7 +84,7 @@ TEST_F(LaunchAtLoginTest, ExecQuotesThePathByTheDesktopEntryRules)
         EXPECT_EQ(LaunchAtLogin::execArgument(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
 }
 
-TEST_F(LaunchAtLoginTest, AnEntryMarkedHiddenDoesNotCountAsRegistered)
+TEST_F(LaunchAtLoginTest, AnEntrySwitchedOffDoesNotCountAsRegistered)
 {
     const LaunchAtLogin login;
     const struct {
@@ -96,6 +96,9 @@ TEST_F(LaunchAtLoginTest, AnEntryMarkedHiddenDoesNotCountAsRegistered)
         {"[Desktop Entry]\nHidden = true\n", false},
         {"[Desktop Entry]\nHidden=false\n", true},
         {"[Desktop Entry]\nExec=sonolume\n[Desktop Action quit]\nHidden=true\n", true},
+        {"[Desktop Entry]\nExec=sonolume\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n", false},
+        {"[Desktop Entry]\nExec=sonolume\nX-GNOME-Autostart-enabled=true\n", true},
     };
     for (const auto &c : cases) {
         writeFile(entryPath(), c.text);
@@ -103,12 +106,13 @@ TEST_F(LaunchAtLoginTest, AnEntryMarkedHiddenDoesNotCountAsRegistered)
     }
 }
 
-TEST_F(LaunchAtLoginTest, AFailedRegistrationIsSkippedSilently)
+TEST_F(LaunchAtLoginTest, AFailedRegistrationSaysWhatWentWrongAndTouchesNothing)
 {
     // A file where the autostart folder should be: nothing can be written.
     writeFile(home.filePath(QStringLiteral("autostart")), "not a folder");
     const LaunchAtLogin login;
-    login.setEnabled(true);
+    const QString problem = login.setEnabled(true);
+    EXPECT_TRUE(problem.contains(home.filePath(QStringLiteral("autostart")))) << problem.toStdString();
     EXPECT_FALSE(login.isEnabled());
     login.setEnabled(false);
     EXPECT_EQ(readAll(home.filePath(QStringLiteral("autostart"))), QByteArray("not a folder"));

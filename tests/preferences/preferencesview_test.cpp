@@ -1,6 +1,7 @@
 #include "audio/realtimeanalyzer.h"
 #include "preferences/audiosourcecard.h"
 #include "preferences/colorthemecard.h"
+#include "preferences/developerrow.h"
 #include "preferences/modechip.h"
 #include "preferences/placementcard.h"
 #include "preferences/preferencesview.h"
@@ -18,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,7 +168,7 @@ TEST_F(PreferencesViewTest, SliderEndsAssignAndShowTheRangeLimits)
         double high;
     } cases[] = {
         {"sensitivity", view->sensitivityCard(), QStringLiteral("2.2\u00d7"), QStringLiteral("0.5\u00d7"),
-         QStringLiteral("4.0\u00d7"), [this] { return double(analyzer.sensitivity.get()); }, 0.5, 4.0},
+         QStringLiteral("4.0\u00d7"), [this] { return double(store.sensitivity.get()); }, 0.5, 4.0},
         {"bar count", view->barCountCard(), "80", "10", "200", [this] { return double(store.barCount.get()); }, 10,
          200},
         {"line thickness", view->lineThicknessCard(), "0.1", "0.1", "3.0",
@@ -339,18 +343,141 @@ TEST_F(PreferencesViewTest, LaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry
     click(launch->toggle());
     EXPECT_FALSE(QFile::exists(entry));
     EXPECT_FALSE(launch->isOn());
+    EXPECT_TRUE(view->systemCard()->problemLabel()->isHidden());
 }
 
-TEST_F(PreferencesViewTest, SensitivitySliderMovesOnlyTheAnalyzer)
+TEST_F(PreferencesViewTest, LaunchAtLoginShowsTheRealStateWhenTheEntryCannotBeWritten)
 {
-    QSlider *slider = view->sensitivityCard()->row()->slider();
-    slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_FLOAT_EQ(analyzer.sensitivity.get(), 2.3f);
-    EXPECT_FLOAT_EQ(analyzer._sens.load(), 2.3f);
+    // A file where the autostart folder should be.
+    const QString blocked = autostart.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    SystemCard card(LaunchAtLogin(blocked, program));
+    card.show();
 
-    analyzer.sensitivity = 1.0f;
+    click(card.launchAtLoginSwitch()->toggle());
+    EXPECT_FALSE(card.launchAtLoginSwitch()->isOn()) << "the switch springs back";
+    EXPECT_FALSE(card.problemLabel()->isHidden());
+    EXPECT_TRUE(card.problemLabel()->text().contains(blocked)) << card.problemLabel()->text().toStdString();
+}
+
+TEST_F(PreferencesViewTest, SensitivityIsStoredAndShownAgainAfterARestart)
+{
+    view->sensitivityCard()->row()->slider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_FLOAT_EQ(store.sensitivity.get(), 2.3f);
+    EXPECT_FLOAT_EQ(settings.read(QStringLiteral("sl_sensitivity")).toFloat(), 2.3f);
+
+    // A new run: a store read from the same file, and its window.
+    ColorManager restarted(settings.path());
+    PreferencesView again(analyzer, restarted, LaunchAtLogin(autostart.path(), program));
+    EXPECT_EQ(again.sensitivityCard()->row()->valueText(), QStringLiteral("2.3\u00d7"));
+
+    store.sensitivity = 1.0f;
     settle();
     EXPECT_EQ(view->sensitivityCard()->row()->valueText(), QStringLiteral("1.0\u00d7"));
+}
+
+// The wheel over a slider scrolls the page unless the slider has the focus:
+// an unfocused slider leaves the event unaccepted, and Qt then hands a real
+// wheel event on to the scroll area that holds the page.
+TEST_F(PreferencesViewTest, TheWheelMovesOnlyAFocusedSlider)
+{
+    QSlider *slider = view->barCountCard()->row()->slider();
+    const auto wheel = [slider] {
+        const QPointF at = QPointF(slider->rect().center());
+        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &event);
+        return event.isAccepted();
+    };
+
+    EXPECT_FALSE(wheel()) << "left to the page";
+    EXPECT_EQ(store.barCount.get(), 80) << "an unfocused slider keeps its value";
+
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    slider->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(wheel());
+    EXPECT_NE(store.barCount.get(), 80);
+}
+
+TEST_F(PreferencesViewTest, SteppersMoveTheSliderOneStepPerClickAndRepeatWhileHeld)
+{
+    TuningRow *row = view->lineThicknessCard()->row();
+    click(row->plusButton());
+    EXPECT_DOUBLE_EQ(store.lineThickness.get(), 0.1);
+    click(row->minusButton());
+    EXPECT_DOUBLE_EQ(store.lineThickness.get(), 0.05);
+    click(row->minusButton());
+    EXPECT_DOUBLE_EQ(store.lineThickness.get(), 0.05) << "the lower end holds";
+
+    TuningRow *bars = view->barCountCard()->row();
+    QTest::mousePress(bars->plusButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.barCount.get() >= 84; }, 3000)) << "held down, it repeats";
+    QTest::mouseRelease(bars->plusButton(), Qt::LeftButton);
+    const int released = store.barCount.get();
+    QTest::qWait(300);
+    EXPECT_EQ(store.barCount.get(), released) << "and stops when let go";
+    EXPECT_EQ(bars->valueText(), QString::number(released));
+}
+
+// Every kind of control shows where the keyboard focus is.
+TEST_F(PreferencesViewTest, FocusedControlsDrawARing)
+{
+    QTemporaryDir doc;
+    const QString readme = doc.filePath(QStringLiteral("README.md"));
+    QFile(readme).open(QIODevice::WriteOnly);
+    DeveloperRow developer(readme);
+    developer.show();
+    const struct {
+        const char *name;
+        QWidget *control;
+    } cases[] = {
+        {"mode chip", view->visualizerCard()->chips()[3]},
+        {"switch", view->visualizerCard()->fullBarSwitch()->toggle()},
+        {"swatch", view->colorThemeCard()->swatches()[1]},
+        {"stepper", view->barCountCard()->row()->plusButton()},
+        {"slider", view->barCountCard()->row()->slider()},
+        {"source picker", view->audioSourceCard()->picker()},
+        {"link", developer.readmeLink()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.control, nullptr);
+        QWidget *window = c.control->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        c.control->clearFocus();
+        const QImage plain = c.control->grab().toImage();
+        c.control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.control->hasFocus());
+        EXPECT_NE(c.control->grab().toImage(), plain);
+    }
+}
+
+TEST_F(PreferencesViewTest, ArrowKeysPickTheAudioSource)
+{
+    SegmentedPicker *picker = view->audioSourceCard()->picker();
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Right);
+    EXPECT_EQ(store.audioSource.get(), AudioSource::microphone);
+    QTest::keyClick(picker, Qt::Key_Right);
+    EXPECT_EQ(store.audioSource.get(), AudioSource::microphone) << "the last segment holds";
+    QTest::keyClick(picker, Qt::Key_Left);
+    EXPECT_EQ(store.audioSource.get(), AudioSource::systemAudio);
+    settle();
+    EXPECT_EQ(picker->currentIndex(), 0);
+}
+
+TEST_F(PreferencesViewTest, TheDeveloperRowLinksOnlyToAReadmeThatExists)
+{
+    EXPECT_EQ(DeveloperRow(QStringLiteral("/nonexistent/README.md")).readmeLink(), nullptr);
+    QTemporaryDir doc;
+    const QString readme = doc.filePath(QStringLiteral("README.md"));
+    QFile(readme).open(QIODevice::WriteOnly);
+    DeveloperRow row(readme);
+    ASSERT_NE(row.readmeLink(), nullptr);
+    EXPECT_EQ(row.readmeLink()->toolTip(), readme);
 }
 
 // Capture starts go to a sound server that does not exist, so every start

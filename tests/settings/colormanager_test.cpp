@@ -35,6 +35,7 @@ TEST_F(ColorManagerTest, FirstRunUsesDefaultsAndWritesExactlyTheseKeys)
     EXPECT_EQ(store.lineThickness.get(), 0.05);
     EXPECT_FALSE(store.fullBar.get());
     EXPECT_EQ(store.barCount.get(), 80);
+    EXPECT_FLOAT_EQ(store.sensitivity.get(), 2.2f);
     EXPECT_EQ(store.selectedIndex.get(), 0);
     ASSERT_EQ(store.presets.get().size(), 8u);
 
@@ -49,7 +50,7 @@ TEST_F(ColorManagerTest, FirstRunUsesDefaultsAndWritesExactlyTheseKeys)
     QStringList keys = settings.keys();
     keys.sort();
     EXPECT_EQ(keys, QStringList({"sl_autoHue", "sl_barCount", "sl_colorPresets", "sl_fullBar", "sl_lineThickness",
-                                 "sl_presetsVersion"}));
+                                 "sl_presetsVersion", "sl_sensitivity"}));
     EXPECT_EQ(settings.read("sl_autoHue").toString(), "false");
     EXPECT_EQ(settings.read("sl_fullBar").toString(), "false");
     EXPECT_EQ(settings.read("sl_lineThickness").toDouble(), 0.05);
@@ -70,6 +71,7 @@ TEST_F(ColorManagerTest, EverySettingSurvivesARestart)
         store.lineThickness = 1.35;
         store.fullBar = true;
         store.barCount = 173;
+        store.sensitivity = 3.1f;
         store.select(4);
     }
     ColorManager again(settings.path());
@@ -79,6 +81,7 @@ TEST_F(ColorManagerTest, EverySettingSurvivesARestart)
     EXPECT_EQ(again.lineThickness.get(), 1.35);
     EXPECT_TRUE(again.fullBar.get());
     EXPECT_EQ(again.barCount.get(), 173);
+    EXPECT_FLOAT_EQ(again.sensitivity.get(), 3.1f);
     EXPECT_EQ(again.selectedIndex.get(), 4);
 }
 
@@ -106,6 +109,11 @@ TEST_F(ColorManagerTest, BadStoredValuesFallBackAndAreWrittenBack)
         {"sl_autoHue", "maybe", [](const ColorManager &s) { EXPECT_FALSE(s.autoHue.get()); }},
         {"sl_autoHue", true, [](const ColorManager &s) { EXPECT_TRUE(s.autoHue.get()); }},
         {"sl_fullBar", "1", [](const ColorManager &s) { EXPECT_TRUE(s.fullBar.get()); }},
+        {"sl_sensitivity", "abc", [](const ColorManager &s) { EXPECT_FLOAT_EQ(s.sensitivity.get(), 2.2f); }},
+        {"sl_sensitivity", "inf", [](const ColorManager &s) { EXPECT_FLOAT_EQ(s.sensitivity.get(), 2.2f); }},
+        {"sl_sensitivity", -2, [](const ColorManager &s) { EXPECT_FLOAT_EQ(s.sensitivity.get(), 0.5f); }},
+        {"sl_sensitivity", 1e30, [](const ColorManager &s) { EXPECT_FLOAT_EQ(s.sensitivity.get(), 4.0f); }},
+        {"sl_sensitivity", "1.7", [](const ColorManager &s) { EXPECT_FLOAT_EQ(s.sensitivity.get(), 1.7f); }},
     };
     for (const StoredValueCase &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 = %2").arg(c.key, c.stored.toString()).toStdString());

@@ -206,7 +206,7 @@ TEST_F(ControllerTest, APresetSelectionRecolours)
     EXPECT_EQ(controller->scene()->colors(), store->currentColors());
 }
 
-TEST_F(ControllerTest, AutoHueColoursNewScenesAndStepsEvery350Milliseconds)
+TEST_F(ControllerTest, AutoHueColoursNewScenesStepsEvery350MillisecondsAndGivesWayToThePreset)
 {
     start([](ColorManager &s) { s.autoHue = true; });
     EXPECT_TRUE(controller->hueCycleRunning());
@@ -228,6 +228,7 @@ TEST_F(ControllerTest, AutoHueColoursNewScenesAndStepsEvery350Milliseconds)
     store->autoHue = false;
     settle();
     EXPECT_FALSE(controller->hueCycleRunning());
+    EXPECT_EQ(controller->scene()->colors(), store->currentColors()) << "the chosen preset takes over at once";
     const double stopped = controller->currentHue();
     waitFor(400);
     EXPECT_EQ(controller->currentHue(), stopped);
