@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -46,6 +47,32 @@ TEST(PreferencesWindowTest, FixedTitledWindowThatOnlyHidesWhenClosed)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.view(), view.data());
     EXPECT_EQ(window.pos(), movedTo);
+}
+
+TEST(PreferencesWindowTest, EscapeAndCtrlWCloseItAndCtrlQQuits)
+{
+    TempSettings settings;
+    QTemporaryDir autostart;
+    ColorManager store(settings.path());
+    RealtimeAnalyzer analyzer;
+    PreferencesWindow window(analyzer, store, LaunchAtLogin(autostart.path(), QStringLiteral("/usr/bin/sonolume")));
+
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        window.present();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(window.isVisible());
+    }
+
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer lost; // ends the loop with a failure were the key lost
+    lost.setSingleShot(true);
+    QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    lost.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 } // namespace
