@@ -13,7 +13,7 @@ const QString entryName = QStringLiteral("sonolume.desktop");
 const QString entryGroup = QStringLiteral("[Desktop Entry]");
 
 // Whether the entry's main group switches it off: Hidden=true is how the
-// desktop specification says so, X-GNOME-Autostart-enabled=false is how
+// freedesktop autostart rules say so, X-GNOME-Autostart-enabled=false is how
 // GNOME's and other desktops' session settings say so.
 bool switchesItselfOff(QFile &entry)
 {

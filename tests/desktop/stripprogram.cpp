@@ -1,5 +1,7 @@
 #include "stripprogram.h"
 
+#include "privateruntime.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -42,6 +44,7 @@ StripProgram::StripProgram(QProcessEnvironment environment, const std::map<QStri
         file.setValue(key, value);
     file.sync();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    usePrivateRuntimeDirectory(environment, m_home.path());
     m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(SONOLUME_BINARY_DIR "/sonolume"), {});
     EXPECT_TRUE(m_process.waitForStarted());
