@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/observable.h"
+#include "common/observable.h"
 
 #include <QObject>
 
