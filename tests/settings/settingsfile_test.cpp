@@ -168,7 +168,7 @@ TEST(SettingsFile, EachMishapKeepsEverySettingAndIsToldOnce)
             earlier.select(2);
         }
         const FileText before = onDisk(file.path());
-        ASSERT_EQ(before.size(), 9u);
+        ASSERT_EQ(before.size(), 10u);
         const QString path = row.settingsPath ? row.settingsPath(file.path()) : file.path();
         if (row.beforeStart)
             row.beforeStart(file.path());
