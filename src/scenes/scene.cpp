@@ -28,12 +28,15 @@ void Scene::present()
     didMove();
 }
 
-void Scene::update(double currentTime, double elapsedSeconds)
+bool Scene::update(double currentTime, double elapsedSeconds)
 {
-    advance(FrameStep::after(currentTime, elapsedSeconds));
+    return advance(FrameStep::after(currentTime, elapsedSeconds));
 }
 
-void Scene::advance(const FrameStep &) {}
+bool Scene::advance(const FrameStep &)
+{
+    return false;
+}
 
 void Scene::setColors(ColorList colors)
 {

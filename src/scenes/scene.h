@@ -49,8 +49,10 @@ public:
     // Shows the scene: black background, then didMove() builds the nodes.
     void present();
     // The per-frame step: the frame's time in seconds and the time since
-    // the frame before (one frame of 60 Hz unless told).
-    void update(double currentTime, double elapsedSeconds = FrameStep::referencePeriod);
+    // the frame before (one frame of 60 Hz unless told). False when the
+    // picture would look exactly as after the update before: the scene is
+    // at rest, and stays so until its data or a setting changes.
+    bool update(double currentTime, double elapsedSeconds = FrameStep::referencePeriod);
 
     // The gradient colours, first = low end; empty selects the scene's
     // default colours. Every assignment, also of an equal list, runs the
@@ -69,8 +71,9 @@ protected:
     // Builds the node tree and the colour resources.
     virtual void didMove() {}
     virtual void didChangeSize(QSizeF oldSize);
-    // Moves the picture on by one update's step.
-    virtual void advance(const FrameStep &step);
+    // Moves the picture on by one update's step; false when nothing it
+    // shows changed.
+    virtual bool advance(const FrameStep &step);
     // The recolour operation: rebuilds shaders, textures or colour tables.
     virtual void colorsDidChange() = 0;
 

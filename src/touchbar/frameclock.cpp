@@ -14,7 +14,24 @@ FrameClock::FrameClock(QObject *parent) : QObject(parent)
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FrameClock::fire);
     m_since.start();
-    scheduleNext();
+}
+
+void FrameClock::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    // Counted from now, as frame -1: the first one at once, then one a period on.
+    m_startNs = m_since.nsecsElapsed();
+    m_frames = -1;
+    m_dueNs = m_startNs;
+    m_timer.start(0);
+}
+
+void FrameClock::stop()
+{
+    m_running = false;
+    m_timer.stop();
 }
 
 void FrameClock::setRate(double framesPerSecond)
@@ -27,7 +44,8 @@ void FrameClock::setRate(double framesPerSecond)
     m_rate = rate;
     m_startNs = m_since.nsecsElapsed();
     m_frames = 0;
-    scheduleNext();
+    if (m_running)
+        scheduleNext();
 }
 
 void FrameClock::fire()

@@ -34,16 +34,34 @@ void SceneView::presentScene(std::shared_ptr<Scene> scene)
     if (m_scene)
         m_scene->present();
     update();
+    redraw();
 }
 
 void SceneView::advanceFrame()
 {
     if (!m_scene)
         return;
-    m_scene->update(secondsNow(), m_clock.elapsed());
+    const bool changed = m_scene->update(secondsNow(), m_clock.elapsed());
+    if (!changed && !m_redrawDue) {
+        m_clock.stop(); // at rest: the same picture again needs no frame
+        return;
+    }
+    m_redrawDue = false;
     if (isVisible())
         update();
     Q_EMIT frameAdvanced();
+}
+
+void SceneView::wake()
+{
+    if (isVisible() && m_scene)
+        m_clock.start();
+}
+
+void SceneView::redraw()
+{
+    m_redrawDue = true;
+    wake();
 }
 
 void SceneView::resizeEvent(QResizeEvent *event)
@@ -51,6 +69,7 @@ void SceneView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_scene)
         m_scene->setSize(QSizeF(size()));
+    redraw();
 }
 
 void SceneView::paintEvent(QPaintEvent *)
@@ -110,6 +129,13 @@ void SceneView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     followScreen();
+    redraw();
+}
+
+void SceneView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_clock.stop(); // nothing to show: no frames until shown again
 }
 
 void SceneView::followScreen()

@@ -13,8 +13,12 @@ class Scene;
 
 // The drawing view: presents one scene, runs its per-frame step once per
 // displayed frame at the screen's refresh rate, and paints it at the
-// screen's device pixel ratio. It keeps ticking while hidden, so a style's
-// motion carries on, but only paints what can be seen.
+// screen's device pixel ratio. Frames run only while they can show
+// something new: not while the view is hidden, and not once the scene is
+// at rest (a frame that changed nothing) until new data or a setting wakes
+// it. Styles move by the time passed, so a view shown or woken again picks
+// up where one that kept ticking would be. (A surface that draws the view
+// into buffers of its own shows it, e.g. with Qt::WA_DontShowOnScreen.)
 class SceneView : public QWidget {
     Q_OBJECT
 
@@ -26,8 +30,14 @@ public:
     Scene *scene() const { return m_scene.get(); }
     const FrameClock &frameClock() const { return m_clock; }
 
-    // One frame: the scene's update with the current time, then a repaint.
+    // One frame: the scene's update with the current time, then a repaint
+    // if the picture changed; at rest the frames stop.
     void advanceFrame();
+    // New data reached the scene: frames run again until it comes to rest.
+    void wake();
+    // A setting changed the scene: the next frame is drawn whatever the
+    // scene's update says.
+    void redraw();
 
     // The size the view was made with; a strip wider than that may stretch it.
     QSize sizeHint() const override { return m_sizeInPoints; }
@@ -40,6 +50,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // The scene takes the view's size (the scenes' resize-fill mode).
     void resizeEvent(QResizeEvent *event) override;
 
@@ -51,6 +62,7 @@ private:
     QImage pixelsBeneath(QPainter &painter) const;
 
     QSize m_sizeInPoints;
+    bool m_redrawDue = true;
     std::shared_ptr<Scene> m_scene;
     FrameClock m_clock;
     SceneRenderer m_renderer;

@@ -62,6 +62,8 @@ TouchBarWindowController::~TouchBarWindowController() = default;
 void TouchBarWindowController::buildTouchBar()
 {
     m_scene.reset();
+    m_lastBands.clear();
+    m_lastSamples.clear();
     auto bar = std::make_unique<TouchBar>();
     bar->delegate = this;
     bar->defaultItemIdentifiers = {visualizerID};
@@ -100,6 +102,7 @@ std::unique_ptr<CustomTouchBarItem> TouchBarWindowController::makeItemForIdentif
 
     view->presentScene(scene);
     m_scene = std::move(scene);
+    m_view = view.get();
     item->setView(std::move(view));
     return item;
 }
@@ -120,22 +123,18 @@ void TouchBarWindowController::subscribeToData()
 {
     using Self = TouchBarWindowController;
     subscribeDeferred(m_analyzer.spectrumData, false, [](Self *self, const std::vector<float> &bands) {
-        if (self->m_scene)
-            self->m_scene->updateWith(bands);
+        self->handAnalysis(self->m_lastBands, bands, &Scene::updateWith);
     });
     subscribeDeferred(m_analyzer.waveformData, false, [](Self *self, const std::vector<float> &samples) {
-        if (self->m_scene)
-            self->m_scene->updateWaveform(samples);
+        self->handAnalysis(self->m_lastSamples, samples, &Scene::updateWaveform);
     });
     subscribeDeferred(m_analyzer.sensitivity, false, [](Self *self, float sensitivity) {
-        if (self->m_scene)
-            self->m_scene->setSensitivity(sensitivity);
+        self->changeScene([sensitivity](Scene &scene) { scene.setSensitivity(sensitivity); });
     });
     subscribeDeferred(m_colorManager.selectedIndex, false,
                       [](Self *self, int) { self->recolor(self->m_colorManager.currentColors()); });
     subscribeDeferred(m_colorManager.lineThickness, false, [](Self *self, double thickness) {
-        if (self->m_scene)
-            self->m_scene->setLineThickness(thickness);
+        self->changeScene([thickness](Scene &scene) { scene.setLineThickness(thickness); });
     });
     subscribeDeferred(m_colorManager.autoHue, false, [](Self *self, bool on) {
         if (on) {
@@ -151,18 +150,39 @@ void TouchBarWindowController::subscribeToData()
     subscribeDeferred(m_colorManager.barCount, true, [](Self *self, int count) { self->changeBandCount(count); });
 }
 
+void TouchBarWindowController::handAnalysis(std::vector<float> &last, const std::vector<float> &data,
+                                            void (Scene::*take)(const std::vector<float> &))
+{
+    if (!m_scene || data == last)
+        return;
+    last = data;
+    (m_scene.get()->*take)(data);
+    if (m_view)
+        m_view->wake();
+}
+
+template <typename Change>
+void TouchBarWindowController::changeScene(Change change)
+{
+    if (!m_scene)
+        return;
+    change(*m_scene);
+    if (m_view)
+        m_view->redraw();
+}
+
 void TouchBarWindowController::recolor(const ColorList &colors)
 {
-    if (m_scene)
-        m_scene->setColors(colors);
+    changeScene([&colors](Scene &scene) { scene.setColors(colors); });
 }
 
 void TouchBarWindowController::changeBandCount(int count)
 {
     m_analyzer._bandCount = count;
     m_analyzer.spectrumData = std::vector<float>(std::size_t(std::max(count, 0)), 0.0f);
-    if (m_scene)
-        m_scene->setBandCount(count);
+    // The scene starts its bands afresh: the next analysis is new to it.
+    m_lastBands.clear();
+    changeScene([count](Scene &scene) { scene.setBandCount(count); });
 }
 
 void TouchBarWindowController::rebuildScene()

@@ -5,6 +5,7 @@
 #include "touchbar/touchbar.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 class ColorManager;
 class RealtimeAnalyzer;
 class Scene;
+class SceneView;
 
 // The hub between analysis, settings and drawing: owns the bar presented in
 // the strip, makes the one item that holds the drawing view, creates the
@@ -52,6 +54,14 @@ private:
     template <typename T, typename Handler>
     void subscribeDeferred(Observable<T> &source, bool dropFirst, Handler handler);
     void rebuildScene();
+    // Hands an analysis to the scene with take and wakes its frames; one
+    // equal to the last handed (steady silence) changes nothing and wakes
+    // nothing, so a scene at rest stays at rest.
+    void handAnalysis(std::vector<float> &last, const std::vector<float> &data,
+                      void (Scene::*take)(const std::vector<float> &));
+    // Runs change on the scene and has the change drawn.
+    template <typename Change>
+    void changeScene(Change change);
     void recolor(const ColorList &colors);
     void changeBandCount(int count);
     void startHueCycle();
@@ -62,6 +72,9 @@ private:
     std::unique_ptr<TouchBar> m_touchBar;
     // The one scene slot: the scene of the mode current when the item was made.
     std::shared_ptr<Scene> m_scene;
+    QPointer<SceneView> m_view; // the view that shows m_scene
+    std::vector<float> m_lastBands;
+    std::vector<float> m_lastSamples;
     std::vector<Subscription> m_cancellables;
     bool m_isShowing = false;
     QTimer m_hueTimer;

@@ -4,11 +4,13 @@
 #include "scenes/gradient.h"
 #include "scenes/gradienttexture.h"
 #include "scenes/styles/smoothing.h"
+#include "scenes/styles/scenefactory.h"
 #include "scenes/styles/visualizerscene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -126,3 +128,51 @@ TEST(BandContract, CopiesWhatFitsAndKeepsTheRest)
 }
 
 } // namespace
+
+// Every style says when a frame would show exactly the frame before: once
+// silence has settled (bands fallen, a flat line, silence scrolled across,
+// the fire burnt out, the pulses faded) it rests, and loud data wakes it.
+// The plasma and the rain live on in silence.
+TEST(SceneRest, EveryStyleComesToRestInSilenceExceptTheLivingOnes)
+{
+    std::vector<float> loudSamples(1024);
+    for (std::size_t n = 0; n < loudSamples.size(); ++n)
+        loudSamples[n] = 0.8f * float(std::sin(0.05 * double(n)));
+    for (VisualizerMode mode : visualizer_mode::allCases) {
+        SCOPED_TRACE(visualizer_mode::rawValue(mode).toStdString());
+        std::unique_ptr<Scene> scene = makeScene(mode);
+        scene->setSize(QSizeF(685, 30));
+        scene->setBandCount(80);
+        scene->setColors({});
+        scene->present();
+        const auto play = [&](float level) {
+            scene->updateWith(std::vector<float>(80, level));
+            std::vector<float> samples = loudSamples;
+            for (float &s : samples)
+                s *= level;
+            scene->updateWaveform(samples);
+        };
+        const bool living = mode == VisualizerMode::plasma || mode == VisualizerMode::rain;
+        double time = 0.0;
+        const auto frame = [&] { return scene->update(time += 1.0 / 60); };
+
+        play(1.0f);
+        EXPECT_TRUE(frame()) << "loud data moves every style";
+        for (int i = 0; i < 30; ++i)
+            frame();
+        play(0.0f);
+        int framesToRest = 0;
+        while (frame() && framesToRest < 3600)
+            ++framesToRest;
+        if (living) {
+            EXPECT_EQ(framesToRest, 3600) << "a living style never rests";
+            continue;
+        }
+        // Within a minute; the slowest is the VU meter's sinking peak.
+        EXPECT_LT(framesToRest, 3600);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FALSE(frame()) << "stays at rest, frame " << i;
+        play(1.0f);
+        EXPECT_TRUE(frame()) << "loud data wakes it";
+    }
+}

@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -175,7 +176,10 @@ TEST_F(ControllerTest, AnAnalysisMadeBetweenFramesReachesTheSceneByTheNextFrame)
     controller->show();
     auto *bars = dynamic_cast<VisualizerScene *>(controller->scene());
     ASSERT_NE(bars, nullptr);
-    settle();
+    // Rising bars keep the frames running (a scene at rest takes none).
+    analyzer.spectrumData = std::vector<float>(10, 1.0f);
+    waitFor(50);
+    ASSERT_TRUE(view()->frameClock().isRunning());
     std::optional<std::vector<float>> atFrame;
     QObject::connect(&view()->frameClock(), &FrameClock::frame, controller.get(), [&] {
         if (!atFrame)
@@ -302,16 +306,101 @@ TEST_F(ControllerTest, PlacementChangesApplyToTheShownStrip)
     EXPECT_TRUE(screen.contains(strip->geometry()));
 }
 
-TEST_F(ControllerTest, TheViewTicksWhileHidden)
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Hidden, the strip runs no frames at all; shown again, the style is where
+// one that had kept running would be.
+TEST_F(ControllerTest, TheViewRestsWhileHiddenAndPicksUpWhenShown)
 {
     start([](ColorManager &s) { s.visualizerMode = VisualizerMode::bars; s.barCount = 4; });
     controller->show();
     auto *bars = dynamic_cast<VisualizerScene *>(controller->scene());
     ASSERT_NE(bars, nullptr);
+    waitFor(50); // the first frames, then rest
     controller->hide();
+    int frames = 0;
+    QObject::connect(&view()->frameClock(), &FrameClock::frame, controller.get(), [&] { ++frames; });
     analyzer.spectrumData = std::vector<float>(4, 1.0f);
     waitFor(200);
-    EXPECT_GT(bars->smoothed()[0], 0.9f) << "the smoothing advanced with the frame clock";
+    EXPECT_FALSE(view()->frameClock().isRunning());
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(bars->smoothed()[0], 0.0f);
+
+    controller->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (frames == 0 && timer.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GT(view()->frameClock().elapsed(), 0.2) << "the first frame spans the time hidden";
+    EXPECT_GT(bars->smoothed()[0], 0.99f) << "risen as over the 200 ms hidden";
+}
+
+// Once a frame would show exactly the frame before, no frame runs: neither
+// steady silence nor its analyses wake the strip. The next analysis that
+// changes something is drawn by the very next frame.
+TEST_F(ControllerTest, AStyleAtRestDrawsNoFrameAndTheNextLoudAnalysisDrawsAtOnce)
+{
+    struct Case {
+        VisualizerMode mode;
+        std::function<void(RealtimeAnalyzer &, float level)> play;
+        std::function<bool(Scene &)> showsLoud;
+    };
+    const Case cases[] = {
+        {VisualizerMode::bars, [](RealtimeAnalyzer &a, float level) { a.spectrumData = std::vector<float>(10, level); },
+         [](Scene &s) { return dynamic_cast<VisualizerScene &>(s).bars()[0]->size.height() > 20.0; }},
+        {VisualizerMode::lineWave,
+         [](RealtimeAnalyzer &a, float level) {
+             std::vector<float> samples(RealtimeAnalyzer::waveformSize);
+             for (std::size_t n = 0; n < samples.size(); ++n)
+                 samples[n] = level * float(std::sin(0.05 * double(n)));
+             a.waveformData = samples;
+         },
+         [](Scene &s) { return dynamic_cast<LineWaveScene &>(s).smoothedPeak() > 0.5f; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(visualizer_mode::rawValue(c.mode).toStdString());
+        start([&c](ColorManager &s) { s.visualizerMode = c.mode; s.barCount = 10; });
+        controller->show();
+        ASSERT_NE(controller->scene(), nullptr);
+        PaintCounter counter(view());
+        int frames = 0;
+        QObject::connect(&view()->frameClock(), &FrameClock::frame, controller.get(), [&] { ++frames; });
+        c.play(analyzer, 0.0f);
+        waitFor(100);
+        ASSERT_FALSE(view()->frameClock().isRunning()) << "silence comes to rest";
+
+        // Silence keeps arriving, as from a capture that hears nothing.
+        frames = 0;
+        counter.paints = 0;
+        for (int i = 0; i < 30; ++i) {
+            c.play(analyzer, 0.0f);
+            waitFor(10);
+        }
+        EXPECT_EQ(frames, 0);
+        EXPECT_EQ(counter.paints, 0);
+
+        c.play(analyzer, 0.9f);
+        QElapsedTimer timer;
+        timer.start();
+        while (counter.paints == 0 && timer.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        EXPECT_EQ(frames, 1) << "drawn by the first frame";
+        EXPECT_GT(counter.paints, 0);
+        EXPECT_TRUE(c.showsLoud(*controller->scene()));
+        controller->hide();
+    }
 }
 
 } // namespace

@@ -43,7 +43,7 @@ void BandScene::updateWith(const std::vector<float> &bands)
     receiveBands(m_target, bands);
 }
 
-void BandScene::smoothBands(const FrameStep &step)
+bool BandScene::smoothBands(const FrameStep &step)
 {
-    smoothTowards(m_smoothed, m_target, riseAlpha, fallAlpha, step);
+    return smoothTowards(m_smoothed, m_target, riseAlpha, fallAlpha, step);
 }

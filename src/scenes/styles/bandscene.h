@@ -43,8 +43,9 @@ protected:
     void resetBands();
     // The same for a style that keeps another number of bands than bandCount.
     void resetBands(std::size_t count);
-    // One update's step of the smoothing rule over every band.
-    void smoothBands(const FrameStep &step);
+    // One update's step of the smoothing rule over every band; true when
+    // any band moved.
+    bool smoothBands(const FrameStep &step);
 
 private:
     int m_bandCount;

@@ -55,13 +55,14 @@ void BlocksScene::bandCountDidChange(int oldCount)
         buildBars();
 }
 
-void BlocksScene::advance(const FrameStep &step)
+bool BlocksScene::advance(const FrameStep &step)
 {
     if (bandCount() == 0)
-        return;
-    smoothBands(step);
+        return false;
+    const bool moved = smoothBands(step);
     // Never shorter than wide, so silence leaves a row of square blocks.
     m_bars.setHeights(smoothed(), height(), blockWidth());
+    return moved;
 }
 
 void BlocksScene::didChangeSize(QSizeF)

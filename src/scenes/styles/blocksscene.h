@@ -27,7 +27,7 @@ public:
     double blockWidth() const;
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildShader(); }

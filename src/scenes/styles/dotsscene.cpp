@@ -68,11 +68,11 @@ QPointF DotsScene::dotCentre(int index, float value) const
     return {x, std::max((height() - 2 * margin) * double(value), margin) + margin};
 }
 
-void DotsScene::advance(const FrameStep &step)
+bool DotsScene::advance(const FrameStep &step)
 {
     if (bandCount() <= 0)
-        return;
-    smoothBands(step);
+        return false;
+    const bool moved = smoothBands(step);
     const std::vector<float> &values = smoothed();
     m_linePath->clear();
     for (std::size_t i = 0; i < m_dots.size(); ++i) {
@@ -83,4 +83,5 @@ void DotsScene::advance(const FrameStep &step)
         else
             m_linePath->lineTo(centre);
     }
+    return moved;
 }

@@ -27,7 +27,7 @@ public:
     ShapeNode *lineNode() const { return m_lineNode; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override { buildNodes(); }
     void colorsDidChange() override { rebuildColors(); }
     void bandCountDidChange(int oldCount) override;

@@ -38,10 +38,12 @@ void DoubleScopeScene::rebuildShaders()
     shade(m_bottomNode, bottomAlpha);
 }
 
-void DoubleScopeScene::advance(const FrameStep &step)
+bool DoubleScopeScene::advance(const FrameStep &step)
 {
-    if (samples().size() > 1)
-        rebuildPaths(step);
+    if (samples().size() < 2)
+        return false;
+    rebuildPaths(step);
+    return traceChanged();
 }
 
 // The envelope is the size of the smoothed sample, so a positive and a

@@ -21,7 +21,7 @@ public:
     ShapeNode *bottomNode() const { return m_bottomNode; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 

@@ -36,10 +36,12 @@ void FilledScopeScene::rebuildShaders()
             makeGradientTexture(colors(), defaults, GradientTextureVariant::horizontalStrip()));
 }
 
-void FilledScopeScene::advance(const FrameStep &step)
+bool FilledScopeScene::advance(const FrameStep &step)
 {
-    if (samples().size() > 1)
-        rebuildPath(step);
+    if (samples().size() < 2)
+        return false;
+    rebuildPath(step);
+    return traceChanged();
 }
 
 void FilledScopeScene::rebuildPath(const FrameStep &step)

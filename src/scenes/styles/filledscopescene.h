@@ -18,7 +18,7 @@ public:
     ShapeNode *lineNode() const { return m_lineNode; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 

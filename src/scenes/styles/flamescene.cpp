@@ -49,6 +49,7 @@ void FlameScene::rebuild()
     m_fireW = std::max(bandCount(), 1);
     const std::size_t cells = std::size_t(m_fireW) * fireH;
     m_heat.assign(cells, 0);
+    m_repaintDue = true;
     m_canvas.allocate(m_fireW, fireH);
     resetBands(std::size_t(m_fireW));
     m_noise.assign(std::size_t(m_fireW), 0.0f);
@@ -63,19 +64,28 @@ void FlameScene::buildLUT()
     stops.push_back(QColor::fromRgbF(1.0f, 0.98f, 0.85f));
     if (std::optional<ColorTable> table = sampleColorTable(stops, heatLevels))
         m_lut = std::move(*table);
+    m_repaintDue = true;
 }
 
-void FlameScene::advance(const FrameStep &step)
+bool FlameScene::advance(const FrameStep &step)
 {
     if (m_heat.empty())
-        return; // not built yet
-    smoothBands(step);
+        return false; // not built yet
+    const bool bandsMoved = smoothBands(step);
     for (int i = m_flickersDue.take(step, maxFlickersCaughtUp); i > 0; --i)
         flicker();
-    burnFuel();
+    // The whole fire follows from its fuel. Once the bands have settled and
+    // the fuel is all 0, no flicker can light it again: the fire has burnt
+    // out and the picture comes to rest.
+    const bool fuelChanged = burnFuel();
+    const bool burntOut = std::all_of(m_heat.begin(), m_heat.begin() + m_fireW, [](std::uint8_t h) { return h == 0; });
+    if (!bandsMoved && !fuelChanged && burntOut && !m_repaintDue)
+        return false;
     rise();
     paintPixels();
     m_canvas.upload(*this);
+    m_repaintDue = false;
+    return true;
 }
 
 void FlameScene::flicker()
@@ -84,11 +94,16 @@ void FlameScene::flicker()
         noise = noise * flickerDecay + m_random.uniform(-flickerStep, flickerStep);
 }
 
-void FlameScene::burnFuel()
+bool FlameScene::burnFuel()
 {
     const std::vector<float> &level = smoothed();
-    for (std::size_t x = 0; x < m_noise.size(); ++x)
-        m_heat[x] = std::uint8_t(truncatedIndex(level[x] * (m_noise[x] + 1.0f) * fuelScale, heatLevels - 1));
+    bool changed = false;
+    for (std::size_t x = 0; x < m_noise.size(); ++x) {
+        const auto fuel = std::uint8_t(truncatedIndex(level[x] * (m_noise[x] + 1.0f) * fuelScale, heatLevels - 1));
+        changed = changed || fuel != m_heat[x];
+        m_heat[x] = fuel;
+    }
+    return changed;
 }
 
 // Each row is derived afresh from the row below, so the fuel row alone

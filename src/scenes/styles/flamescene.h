@@ -43,7 +43,7 @@ public:
 protected:
     // The fire burns from the smoothed bands; the flicker draws anew every
     // 60th of a second.
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { buildLUT(); }
@@ -53,7 +53,8 @@ private:
     void rebuild();
     void buildLUT();
     void flicker();
-    void burnFuel();
+    // True when the fuel row changed.
+    bool burnFuel();
     void rise();
     void paintPixels();
 
@@ -64,4 +65,5 @@ private:
     PixelCanvas m_canvas{TextureFiltering::linear};
     SceneRandom m_random;
     WholeFrames m_flickersDue;
+    bool m_repaintDue = true; // new cells or colours: paint even the same fire
 };

@@ -57,10 +57,12 @@ void LineWaveScene::rebuildShaders()
     shade(m_coreLine, coreAlpha);
 }
 
-void LineWaveScene::advance(const FrameStep &step)
+bool LineWaveScene::advance(const FrameStep &step)
 {
-    if (!samples().empty())
-        rebuildPath(step);
+    if (samples().empty())
+        return false;
+    rebuildPath(step);
+    return traceChanged();
 }
 
 void LineWaveScene::rebuildPath(const FrameStep &step)

@@ -31,7 +31,7 @@ public:
     ShapeNode *coreLine() const { return m_coreLine; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 

@@ -78,18 +78,19 @@ void MirrorBarsScene::bandCountDidChange(int oldCount)
     buildBars();
 }
 
-void MirrorBarsScene::advance(const FrameStep &step)
+bool MirrorBarsScene::advance(const FrameStep &step)
 {
-    smoothBands(step);
+    const bool moved = smoothBands(step);
     const std::vector<float> &values = smoothed();
     m_bars.setHeights(values, height(), minimumHeight);
 
     if (!m_spineNode)
-        return;
+        return moved;
     // With no bands there is no level: the spine stays as quiet as in silence.
     const float sum = std::accumulate(values.begin(), values.end(), 0.0f);
     const float mean = bandCount() > 0 ? sum / float(bandCount()) : 0.0f;
     m_spineNode->alpha = double(mean) * spineLevelAlpha + spineQuietAlpha;
+    return moved;
 }
 
 void MirrorBarsScene::didChangeSize(QSizeF)

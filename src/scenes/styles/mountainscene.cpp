@@ -94,13 +94,15 @@ void MountainScene::traceLayer(const Layer &layer, ScenePath &path) const
     path.closeSubpath();
 }
 
-void MountainScene::advance(const FrameStep &step)
+bool MountainScene::advance(const FrameStep &step)
 {
     if (m_bandCount < 2 || m_layers.empty())
-        return;
+        return false;
+    bool moved = false;
     for (std::size_t k = 0; k < m_layers.size(); ++k) {
         Layer &layer = m_layers[k];
-        smoothTowards(layer.smoothed, m_target, layer.riseAlpha, layer.fallAlpha, step);
+        moved = smoothTowards(layer.smoothed, m_target, layer.riseAlpha, layer.fallAlpha, step) || moved;
         traceLayer(layer, *m_paths[k]);
     }
+    return moved;
 }

@@ -44,7 +44,7 @@ public:
     const std::vector<ShapeNode *> &layerNodes() const { return m_layerNodes; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void colorsDidChange() override { rebuildShaders(); }
 

@@ -63,14 +63,15 @@ float PlasmaScene::nextPhase(float phase, float energy, double frames)
     return next >= 0.0f && next < phasePeriod ? next : next - std::floor(next / phasePeriod) * phasePeriod;
 }
 
-void PlasmaScene::advance(const FrameStep &step)
+bool PlasmaScene::advance(const FrameStep &step)
 {
     if (!m_canvas.isAllocated())
-        return; // not presented yet
+        return false; // not presented yet
     followEnergy(step);
     m_phase = nextPhase(m_phase, m_energy, step.frames);
     paintPlasma();
     m_canvas.upload(*this);
+    return true; // it flows on in silence too
 }
 
 void PlasmaScene::followEnergy(const FrameStep &step)

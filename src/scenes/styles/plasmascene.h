@@ -53,7 +53,7 @@ public:
 protected:
     // The energy follows the bands and the phase flows on at the energy's
     // speed, both over the step's time; then the pattern is painted.
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { buildLUT(); }

@@ -152,23 +152,28 @@ float PulseScene::bassLevel() const
     return std::accumulate(values.begin(), values.begin() + std::ptrdiff_t(m), 0.0f) / float(m);
 }
 
-void PulseScene::advance(const FrameStep &step)
+bool PulseScene::advance(const FrameStep &step)
 {
-    smoothBands(step);
+    const bool barsMoved = smoothBands(step);
     m_bgBars.setHeights(smoothed(), height(), minimumBarHeight);
 
-    m_bassSmoothed = smoothedTowards(m_bassSmoothed, bassLevel(), step.closed(bassRise), step.closed(bassFall));
+    const float bass = smoothedTowards(m_bassSmoothed, bassLevel(), step.closed(bassRise), step.closed(bassFall));
+    // A bass still on its way may yet start a pulse.
+    const bool bassMoved = bass != m_bassSmoothed;
+    m_bassSmoothed = bass;
     // Hits closer together than minInterval make one pulse.
     if (m_bassSmoothed > bassThreshold && step.time - m_lastPulseTime > minInterval) {
         spawnPulse(width() * 0.5, double(m_bassSmoothed * speedPerBass + baseSpeed),
                    gradientColor(double(m_bassSmoothed) * spawnColorScale));
         m_lastPulseTime = step.time;
     }
-    moveTracks(step);
+    // Pulses keep travelling in silence until they have faded.
+    return moveTracks(step) || barsMoved || bassMoved;
 }
 
-void PulseScene::moveTracks(const FrameStep &step)
+bool PulseScene::moveTracks(const FrameStep &step)
 {
+    bool inFlight = false;
     // The speed is in points a second; its distance a frame of 60 Hz, over the step.
     const double travel = step.distance(FrameStep::referencePeriod);
     const float lifeLost = float(step.distance(lifeLoss));
@@ -178,6 +183,7 @@ void PulseScene::moveTracks(const FrameStep &step)
             hide(k);
             continue;
         }
+        inFlight = true;
         track.xLeft -= track.speed * travel;
         track.xRight += track.speed * travel;
         track.life = std::max(track.life - lifeLost, 0.0f);
@@ -188,6 +194,7 @@ void PulseScene::moveTracks(const FrameStep &step)
         }
         showSlot(k);
     }
+    return inFlight;
 }
 
 void PulseScene::showSlot(std::size_t k)

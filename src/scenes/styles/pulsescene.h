@@ -50,7 +50,7 @@ public:
     QColor gradientColor(double location) const;
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildColors(); }
@@ -73,7 +73,8 @@ private:
     void hide(std::size_t k);
     void showSlot(std::size_t k);
     float bassLevel() const;
-    void moveTracks(const FrameStep &step);
+    // True when any pulse was in flight (it moved, or faded out).
+    bool moveTracks(const FrameStep &step);
     double barWidth() const;
     void placeBgBar(SpriteNode &bar, int index) const;
     double pulseHeight() const;

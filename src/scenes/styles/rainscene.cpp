@@ -57,14 +57,15 @@ void RainScene::rebuildLUT()
     m_lut = table ? std::move(*table) : ColorTable(columns, {255, 255, 255});
 }
 
-void RainScene::advance(const FrameStep &step)
+bool RainScene::advance(const FrameStep &step)
 {
     if (!m_canvas.isAllocated())
-        return; // not presented yet
+        return false; // not presented yet
     smoothBands(step);
     fadePixels(step);
     moveDrops(step);
     m_canvas.upload(*this);
+    return true; // it rains on in silence too
 }
 
 // Pixels never painted are all zero and fade to themselves: no need to pass

@@ -45,7 +45,7 @@ public:
 
 protected:
     // One update: smoothing, fade and fall, each over the step's time.
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildLUT(); }

@@ -30,6 +30,7 @@ void SpectrogramScene::didMove()
 {
     m_pixelW = PixelCanvas::columnsFor(width());
     m_canvas.allocate(m_pixelW, pixelH);
+    m_sameColumns = 0;
     rebuildLUT();
     m_canvas.attach(*this, QSizeF(m_pixelW, pixelH));
 }
@@ -40,6 +41,7 @@ void SpectrogramScene::didChangeSize(QSizeF)
     if (columns != m_pixelW) {
         m_pixelW = columns;
         m_canvas.allocate(m_pixelW, pixelH); // the history is lost
+        m_sameColumns = 0;
     }
     m_canvas.fit(*this);
 }
@@ -54,19 +56,29 @@ void SpectrogramScene::rebuildLUT()
     }
     std::optional<ColorTable> table = sampleColorTable(stops, tableSize);
     m_lut = table ? std::move(*table) : ColorTable(tableSize, {255, 255, 255});
+    m_sameColumns = 0; // the columns to come take other colours
 }
 
-void SpectrogramScene::advance(const FrameStep &step)
+bool SpectrogramScene::advance(const FrameStep &step)
 {
     // Nothing scrolls before the first bands arrive.
     if (m_latestBands.empty() || !m_canvas.isAllocated())
-        return;
+        return false;
     const int columns = m_columnsDue.take(step, m_pixelW);
     if (columns == 0)
-        return;
+        return false;
+    const Column column = columnFor(m_latestBands);
+    // Once every column shows the same, scrolling in more of it changes
+    // nothing: silence that has scrolled across comes to rest.
+    const bool same = column == m_lastColumn;
+    if (same && m_sameColumns >= m_pixelW)
+        return false;
+    m_sameColumns = same ? m_sameColumns + columns : columns;
+    m_lastColumn = column;
     scroll(columns);
-    paintRightColumns(columns, m_latestBands);
+    paintRightColumns(columns, column);
     m_canvas.upload(*this);
+    return true;
 }
 
 void SpectrogramScene::scroll(int columns)
@@ -80,18 +92,25 @@ void SpectrogramScene::scroll(int columns)
 }
 
 // Row 0 shows the first band and the top row the last, the rows between
-// spread evenly over the bands. Columns scrolled in together show the same
-// bands.
-void SpectrogramScene::paintRightColumns(int columns, std::span<const float> bands)
+// spread evenly over the bands.
+SpectrogramScene::Column SpectrogramScene::columnFor(std::span<const float> bands) const
 {
     const auto count = int(bands.size());
     const int lastEntry = int(m_lut.size()) - 1;
+    Column column{};
     for (int y = 0; y < pixelH; ++y) {
         const int band = std::min(count - 1, truncatedIndex(float(y) / float(pixelH - 1) * float(count), count));
         const float value = std::min(bands[std::size_t(band)], 1.0f);
         const float level = value > 0.0f ? std::pow(value, levelExponent) : 0.0f;
-        const int entry = truncatedIndex(level * float(lastEntry), lastEntry);
-        for (int x = m_pixelW - columns; x < m_pixelW; ++x)
-            PixelCanvas::paint(m_canvas.pixel(x, y), m_lut[std::size_t(entry)]);
+        column[std::size_t(y)] = truncatedIndex(level * float(lastEntry), lastEntry);
     }
+    return column;
+}
+
+// Columns scrolled in together show the same bands.
+void SpectrogramScene::paintRightColumns(int columns, const Column &column)
+{
+    for (int y = 0; y < pixelH; ++y)
+        for (int x = m_pixelW - columns; x < m_pixelW; ++x)
+            PixelCanvas::paint(m_canvas.pixel(x, y), m_lut[std::size_t(column[std::size_t(y)])]);
 }

@@ -4,6 +4,7 @@
 #include "scenes/styles/pixelcanvas.h"
 #include "scenes/scene.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -31,19 +32,24 @@ public:
 
 protected:
     // Scrolls in one column for every frame of 60 Hz the step completes.
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildLUT(); }
 
 private:
     void rebuildLUT();
+    // The colour table's entry for each row of a column.
+    using Column = std::array<int, pixelH>;
+    Column columnFor(std::span<const float> bands) const;
     void scroll(int columns);
-    void paintRightColumns(int columns, std::span<const float> bands);
+    void paintRightColumns(int columns, const Column &column);
 
     int m_pixelW = defaultPixelW;
     ColorTable m_lut;
     std::vector<float> m_latestBands;
     PixelCanvas m_canvas{TextureFiltering::linear};
     WholeFrames m_columnsDue; // one column a frame of 60 Hz
+    Column m_lastColumn{};
+    int m_sameColumns = 0; // columns at the right edge that show m_lastColumn
 };

@@ -53,12 +53,13 @@ void VisualizerScene::bandCountDidChange(int oldCount)
     buildBars();
 }
 
-void VisualizerScene::advance(const FrameStep &step)
+bool VisualizerScene::advance(const FrameStep &step)
 {
-    smoothBands(step);
+    const bool moved = smoothBands(step);
     const std::vector<float> &values = smoothed();
     for (std::size_t i = 0; i < m_bars.size(); ++i)
         m_bars[i]->size.setHeight(std::max(height() * double(values[i]), minimumHeight));
+    return moved;
 }
 
 void VisualizerScene::didChangeSize(QSizeF)

@@ -22,7 +22,7 @@ public:
     const std::shared_ptr<const Shader> &barShader() const { return m_barShader; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override;
     void didChangeSize(QSizeF oldSize) override;
     void colorsDidChange() override { rebuildShader(); }

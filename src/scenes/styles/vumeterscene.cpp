@@ -81,18 +81,25 @@ void VUMeterScene::layoutMeter()
     m_meterNode->texture = m_gradTex;
 }
 
-void VUMeterScene::advance(const FrameStep &step)
+bool VUMeterScene::advance(const FrameStep &step)
 {
-    smoothBands(step);
+    const bool bandsMoved = smoothBands(step);
     const std::vector<float> &values = smoothed();
     const float sum = std::accumulate(values.begin(), values.end(), 0.0f);
     const float mean = sum / float(std::max(bandCount(), 1));
     // A second quick-rise, slow-fall smoothing on top of the bands' own.
-    m_rmsLevel = smoothedTowards(m_rmsLevel, mean, step.closed(riseAlpha), step.closed(fallAlpha));
-    m_peakLevel = m_peakLevel < m_rmsLevel ? m_rmsLevel : m_peakLevel * step.kept(peakKeep);
+    const float rms = smoothedTowards(m_rmsLevel, mean, step.closed(riseAlpha), step.closed(fallAlpha));
+    float peak = m_peakLevel < rms ? rms : m_peakLevel * step.kept(peakKeep);
+    // A sinking peak settles on the level as the bands do on their targets.
+    if (peak - rms < settledWithin)
+        peak = rms;
+    const bool moved = bandsMoved || rms != m_rmsLevel || peak != m_peakLevel;
+    m_rmsLevel = rms;
+    m_peakLevel = peak;
 
     if (!m_meterNode)
-        return;
+        return moved;
     m_meterNode->size = QSizeF(std::max(width() * double(m_rmsLevel), minimumMeterWidth), barH);
     m_peakLine->position = QPointF(width() * double(m_peakLevel), height() / 2);
+    return moved;
 }

@@ -36,7 +36,7 @@ public:
     const std::vector<ShapeNode *> &tickMarks() const { return m_tickMarks; }
 
 protected:
-    void advance(const FrameStep &step) override;
+    bool advance(const FrameStep &step) override;
     void didMove() override { rebuildMeter(); }
     void didChangeSize(QSizeF) override { layoutMeter(); }
     void colorsDidChange() override { rebuildMeter(); }

@@ -29,6 +29,8 @@ protected:
     // This frame's trace of samples (see WaveformTrace::trace), the peak
     // decaying over the step; empty when there is nothing to redraw.
     std::span<const float> traceSamples(const FrameStep &step);
+    // Whether the last traceSamples() differs from the trace before it.
+    bool traceChanged() const { return m_trace.changed(); }
     // Where the k-th of n trace values sits: the points span the full width,
     // level -1 .. 1 runs from the bottom edge through the centre line to the
     // top edge.

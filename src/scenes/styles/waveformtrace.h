@@ -27,6 +27,12 @@ public:
     // half the length, else 0.
     static std::size_t triggerIndex(std::span<const float> samples);
 
+    // Whether the last trace() gave other values than the trace before it
+    // (a silent trace stays flat however its gain changes).
+    bool changed() const { return m_changed; }
+
 private:
     std::array<float, maxPoints> m_values{};
+    std::size_t m_count = 0; // values in the last trace
+    bool m_changed = false;
 };
