@@ -54,7 +54,7 @@ void SceneView::advanceFrame()
 
 void SceneView::wake()
 {
-    if (isVisible() && m_scene)
+    if (!m_hidden && m_scene)
         m_clock.start();
 }
 
@@ -128,6 +128,7 @@ QImage SceneView::pixelsBeneath(QPainter &painter) const
 void SceneView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_hidden = false;
     followScreen();
     redraw();
 }
@@ -135,6 +136,7 @@ void SceneView::showEvent(QShowEvent *event)
 void SceneView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_hidden = true;
     m_clock.stop(); // nothing to show: no frames until shown again
 }
 

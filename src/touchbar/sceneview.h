@@ -17,8 +17,9 @@ class Scene;
 // something new: not while the view is hidden, and not once the scene is
 // at rest (a frame that changed nothing) until new data or a setting wakes
 // it. Styles move by the time passed, so a view shown or woken again picks
-// up where one that kept ticking would be. (A surface that draws the view
-// into buffers of its own shows it, e.g. with Qt::WA_DontShowOnScreen.)
+// up where one that kept ticking would be. Hidden means hidden by the window
+// that showed the view: a surface that draws the view into buffers of its
+// own, never showing it on screen, gets its frames all the same.
 class SceneView : public QWidget {
     Q_OBJECT
 
@@ -63,6 +64,7 @@ private:
 
     QSize m_sizeInPoints;
     bool m_redrawDue = true;
+    bool m_hidden = false; // hidden since shown (a view never shown is not)
     std::shared_ptr<Scene> m_scene;
     FrameClock m_clock;
     SceneRenderer m_renderer;
