@@ -1,47 +1,160 @@
 # Shared by scripts/run and scripts/test. Source it; do not run it.
 
+is_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 # Installs the Debian/Ubuntu packages of the list that are not installed yet.
+# Never removes a package to make room: apt-get gives up instead.
 install_missing() {
   local missing=()
   for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    is_installed "$package" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev scdoc
   libwayland-dev libwayland-bin wayland-protocols)
+PULSEAUDIO_PACKAGES=(pulseaudio pulseaudio-utils)
+PIPEWIRE_PACKAGES=(pipewire pipewire-pulse wireplumber dbus-daemon pulseaudio-utils)
 
-# Starts a private PulseAudio server (its own runtime directory, socket and a
-# null sink "sonolume_test" as the default sink) and exports PULSE_SERVER for
-# it. It is stopped when the calling script exits, also on failure.
-start_private_pulse() {
-  pulse_dir=$(mktemp -d /tmp/sonolume-pulse.XXXXXX)
-  pulse_pid=""
-  trap stop_private_pulse EXIT
-  export XDG_RUNTIME_DIR="$pulse_dir" PULSE_RUNTIME_PATH="$pulse_dir" PULSE_STATE_PATH="$pulse_dir"
-  export PULSE_SERVER="unix:$pulse_dir/native"
-  HOME="$pulse_dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    -L "module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
-    -L "module-null-sink sink_name=sonolume_test" >"$pulse_dir/pulseaudio.log" 2>&1 &
-  pulse_pid=$!
+# Sets SOUND_SERVERS to the sound servers to test capture against. A machine
+# with neither (a fresh one, CI) gets both. Where one is installed (a
+# desktop), that one alone is tested: a second sound server beside the
+# user's would fight it for their sound, and nothing of theirs is removed or
+# replaced. Says which it skipped.
+choose_sound_servers() {
+  local pulse=0 pipewire=0
+  is_installed pulseaudio && pulse=1
+  is_installed pipewire-pulse && pipewire=1
+  SOUND_SERVERS=()
+  if ((pulse == 0 && pipewire == 0)); then
+    install_missing "${PULSEAUDIO_PACKAGES[@]}"
+    install_missing "${PIPEWIRE_PACKAGES[@]}"
+    SOUND_SERVERS=(pulseaudio pipewire)
+    return
+  fi
+  if ((pulse == 1)); then
+    install_missing "${PULSEAUDIO_PACKAGES[@]}"
+    SOUND_SERVERS+=(pulseaudio)
+  else
+    echo "Capture tests: PulseAudio is not installed beside this machine's PipeWire; testing on PipeWire alone."
+  fi
+  if ((pipewire == 1)); then
+    # The PipeWire server of this machine; its session manager if it has one.
+    local needed=(pipewire pulseaudio-utils)
+    is_installed pipewire-media-session || needed+=(wireplumber)
+    command -v dbus-daemon >/dev/null || needed+=(dbus-daemon)
+    install_missing "${needed[@]}"
+    SOUND_SERVERS+=(pipewire)
+  else
+    echo "Capture tests: PipeWire is not installed beside this machine's PulseAudio; testing on PulseAudio alone."
+  fi
+}
+
+# start_private_sound_server pulseaudio|pipewire [DIR]: starts a private
+# sound server (its own runtime directory, a new one unless DIR is given, and
+# socket) with a null sink "sonolume_test" as the default sink, and exports
+# PULSE_SERVER for it and SONOLUME_TEST_SOUND_SERVER for tests that start
+# servers of their own. It is stopped, and its directory removed, when the
+# calling script exits, also on failure.
+start_private_sound_server() {
+  if [ -n "${2:-}" ]; then
+    sound_dir=$2
+    mkdir -p -m 700 "$sound_dir"
+  else
+    sound_dir=$(mktemp -d /tmp/sonolume-sound.XXXXXX)
+  fi
+  sound_pids=()
+  trap stop_private_sound_server EXIT
+  export SONOLUME_TEST_SOUND_SERVER=$1
+  if [ "$1" = pipewire ]; then
+    start_private_pipewire
+  else
+    start_private_pulseaudio
+  fi
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl info >/dev/null || { cat "$pulse_dir/pulseaudio.log" >&2; exit 1; }
+  pactl info >/dev/null || { tail -n 40 "$sound_dir"/*.log >&2; exit 1; }
+  if [ "$1" = pipewire ]; then
+    pactl load-module module-null-sink sink_name=sonolume_test >/dev/null
+    pactl set-default-sink sonolume_test
+  fi
+}
+
+start_private_pulseaudio() {
+  export XDG_RUNTIME_DIR="$sound_dir" PULSE_RUNTIME_PATH="$sound_dir" PULSE_STATE_PATH="$sound_dir"
+  export PULSE_SERVER="unix:$sound_dir/native"
+  HOME="$sound_dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -L "module-native-protocol-unix socket=$sound_dir/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=sonolume_test" >"$sound_dir/pulseaudio.log" 2>&1 &
+  sound_pids+=($!)
+}
+
+# PipeWire with its session manager and its PulseAudio service, on a D-Bus
+# session bus of their own. The session manager watches no hardware: the
+# private server must never take a sound card from the user's.
+start_private_pipewire() {
+  export XDG_RUNTIME_DIR="$sound_dir" XDG_CONFIG_HOME="$sound_dir/config" XDG_STATE_HOME="$sound_dir/state"
+  export PULSE_SERVER="unix:$sound_dir/pulse/native"
+  write_private_wireplumber_config "$XDG_CONFIG_HOME/wireplumber"
+  dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$sound_dir/bus" 4>"$sound_dir/bus.pid"
+  sound_pids+=("$(cat "$sound_dir/bus.pid")")
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$sound_dir/bus")
+  HOME="$sound_dir" pipewire >"$sound_dir/pipewire.log" 2>&1 &
+  sound_pids+=($!)
+  for _ in $(seq 50); do [ -S "$sound_dir/pipewire-0" ] && break; sleep 0.1; done
+  local manager=wireplumber
+  command -v wireplumber >/dev/null || manager=pipewire-media-session
+  HOME="$sound_dir" "$manager" >"$sound_dir/session-manager.log" 2>&1 &
+  sound_pids+=($!)
+  HOME="$sound_dir" pipewire-pulse >"$sound_dir/pipewire-pulse.log" 2>&1 &
+  sound_pids+=($!)
+}
+
+# write_private_wireplumber_config DIR: no ALSA, Bluetooth or camera
+# monitors (after the defaults that enable them, before they start),
+# in the forms of WirePlumber 0.4 (Lua) and 0.5 (SPA-JSON).
+write_private_wireplumber_config() {
+  mkdir -p "$1/main.lua.d" "$1/bluetooth.lua.d" "$1/wireplumber.conf.d"
+  printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
+    >"$1/main.lua.d/60-sonolume-no-hardware.lua"
+  printf 'bluez_monitor.enabled = false\n' >"$1/bluetooth.lua.d/60-sonolume-no-hardware.lua"
+  printf 'wireplumber.profiles = {\n  main = {\n    monitor.alsa = disabled\n    monitor.bluez = disabled\n    monitor.v4l2 = disabled\n    monitor.libcamera = disabled\n  }\n}\n' \
+    >"$1/wireplumber.conf.d/90-sonolume-no-hardware.conf"
+}
+
+stop_private_sound_server() {
+  local pid i
+  for pid in "${sound_pids[@]}"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "A private sound server process ($pid) ended before the tests did; the end of its logs:" >&2
+      tail -n 20 "$sound_dir"/*.log >&2 || true
+      break
+    fi
+  done
+  for ((i = ${#sound_pids[@]} - 1; i >= 0; i--)); do
+    kill "${sound_pids[i]}" 2>/dev/null || true
+    wait "${sound_pids[i]}" 2>/dev/null || true
+  done
+  sound_pids=()
+  rm -rf "$sound_dir"
+}
+
+# The private PulseAudio server of the benchmark scripts.
+start_private_pulse() {
+  start_private_sound_server pulseaudio
+  pulse_dir=$sound_dir
 }
 
 stop_private_pulse() {
-  if [ -n "$pulse_pid" ] && ! kill -0 "$pulse_pid" 2>/dev/null; then
-    echo "The private PulseAudio server ended before the tests did; the end of its log:" >&2
-    tail -n 40 "$pulse_dir/pulseaudio.log" >&2 || true
-  fi
-  [ -z "$pulse_pid" ] || kill "$pulse_pid" 2>/dev/null || true
-  [ -z "$pulse_pid" ] || wait "$pulse_pid" 2>/dev/null || true
-  rm -rf "$pulse_dir"
+  stop_private_sound_server
 }
 
 # Starts a virtual X display (Xvfb, 1920x1080) with the openbox window

@@ -1,26 +1,25 @@
 #pragma once
 
-#include <pulse/mainloop-api.h>
-
 #include <poll.h>
 
 #include <chrono>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 struct pa_context;
+struct pa_mainloop;
+struct pa_mainloop_api;
 struct pa_stream;
 
-// The one PulseAudio event thread of the analyzer. Every record stream runs on
-// it, so buffers of both sources are delivered by the same thread and their
-// feeds never overlap. The thread holds the loop's lock except while it waits;
-// code on other threads touches PulseAudio objects only while holding a Lock.
-// The loop is ours, behind libpulse's event interface, so that its wait may
-// let packets gather, and so that libpulse's work within the loop (a packet
-// queued, a buffer released) costs no wake-up through a pipe: only another
-// thread's Lock wakes it, and only while it waits.
+// The one PulseAudio event thread of the analyzer: libpulse's own loop, run on
+// a thread of ours. Every connection and record stream runs on it, so buffers
+// of both sources are delivered by the same thread and their feeds never
+// overlap. The thread holds the loop's lock except while it waits; code on
+// other threads touches PulseAudio objects only while holding a Lock.
+// The loop's wait is ours (libpulse lets a program poll for it), so that it
+// may let packets gather: a stream that knows it needs nothing before a given
+// time holds the thread until then, instead of waking it for every packet.
 class PulseMainLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -34,7 +33,7 @@ public:
     PulseMainLoop &operator=(const PulseMainLoop &) = delete;
 
     bool isValid() const { return m_thread.joinable(); }
-    pa_mainloop_api *api() { return &m_api; }
+    pa_mainloop_api *api();
 
     // For callbacks on the loop: nothing that arrives before `until` is
     // needed sooner, so the thread lets it gather and reads it in one wake-up
@@ -56,42 +55,20 @@ public:
     };
 
 private:
-    struct Api;
-    template <typename Event>
-    using Events = std::vector<std::unique_ptr<Event>>;
-
+    static int poll(pollfd *fds, unsigned long count, int timeoutMs, void *self);
     void run();
-    void acquired();
-    void releasing();
-    // Frees what libpulse let go of, each after its destroy callback.
-    void sweepFreed();
-    template <typename Event>
-    void sweepFreed(Events<Event> &events);
-    // Runs the deferred calls that are enabled; false when there are none.
-    bool dispatchDeferred();
-    Clock::time_point nextTimerDue() const;
-    // Waits out a hold, which the next timer due ends sooner; false when
-    // there is none to wait.
-    bool waitOutHold(std::unique_lock<std::mutex> &lock);
-    void pollAndDispatch(std::unique_lock<std::mutex> &lock);
-    // Polls m_pollFds with the lock released, until one is ready, `until`
-    // passes or a Lock is released.
-    void pollUnlocked(std::unique_lock<std::mutex> &lock, Clock::time_point until);
+    // Waits with the lock released until a descriptor is ready, `until`
+    // passes or a Lock is released; returns what ppoll returned.
+    int pollUnlocked(Clock::time_point until);
 
-    pa_mainloop_api m_api{};
-    Events<pa_io_event> m_ioEvents;
-    Events<pa_time_event> m_timeEvents;
-    Events<pa_defer_event> m_deferEvents;
-    int m_freed = 0;
-    bool m_quit = false;
-    std::vector<pollfd> m_pollFds;    // the wake-up first, then one per watched descriptor
-    std::vector<pa_io_event *> m_polled; // the event of each descriptor after the first
-
+    pa_mainloop *m_loop = nullptr;
     std::mutex m_mutex;
     Clock::time_point m_holdUntil{};
+    std::vector<pollfd> m_pollFds; // libpulse's descriptors, then the wake-up
     // While the thread waits, a Lock released wakes it through this.
     bool m_waiting = false;
     int m_wakeUp = -1;
+    std::unique_lock<std::mutex> m_runLock{m_mutex, std::defer_lock}; // the thread's own
     std::thread m_thread;
 };
 

@@ -13,11 +13,14 @@
 
 namespace {
 
-// The program's own wording for a capture that would not start, one per source.
-const char *captureErrorPrefix(AudioSource source)
+const char *captureName(AudioSource source)
 {
-    return source == AudioSource::systemAudio ? "[Sonolume] ScreenCaptureKit error: "
-                                              : "[Sonolume] AVAudioEngine mic error: ";
+    return source == AudioSource::systemAudio ? "System audio" : "Microphone";
+}
+
+void printCaptureError(AudioSource source, const QString &error)
+{
+    std::cerr << "[Sonolume] " << captureName(source) << " capture error: " << error.toStdString() << std::endl;
 }
 
 // One hop of samples times its stretch of the window; unaliased and of fixed
@@ -44,7 +47,7 @@ RealtimeAnalyzer::~RealtimeAnalyzer()
 {
     // Capture goes first: after this no PulseAudio callback can feed or post
     // to this object, and queued calls still pending die with the QObject.
-    closeCaptures();
+    closeCapture();
     m_mainLoop.reset();
 }
 
@@ -150,16 +153,27 @@ void RealtimeAnalyzer::start(AudioSource source)
     QMetaObject::invokeMethod(this, [this, source] { startCapture(source); }, Qt::QueuedConnection);
 }
 
+void RealtimeAnalyzer::select(const CaptureSelection &selection)
+{
+    m_selection = selection;
+    if (m_capture.session) {
+        const PulseMainLoop::Lock lock(*m_mainLoop);
+        m_capture.session->select(selection);
+    }
+}
+
 void RealtimeAnalyzer::stop()
 {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            closeCaptures();
-            // Coming to rest after the analyses made before the streams
+            closeCapture();
+            // Coming to rest after the analyses made before the stream
             // closed leaves the spectrum at zero.
             deliverAnalyses();
             isRunning = false;
+            captureStatus = CaptureStatus::off;
+            captureError = QString();
             spectrumData = std::vector<float>(std::size_t(BandLayout::usableCount(_bandCount.load())), 0.0f);
         },
         Qt::QueuedConnection);
@@ -167,57 +181,95 @@ void RealtimeAnalyzer::stop()
 
 void RealtimeAnalyzer::startCapture(AudioSource source)
 {
-    if (isRunning.get() || m_starting.stream)
+    if (isRunning.get() || m_capture.session)
         return;
     if (!m_mainLoop)
         m_mainLoop = std::make_unique<PulseMainLoop>();
+    if (!m_mainLoop->isValid()) {
+        printCaptureError(source, QStringLiteral("the capture thread could not be started"));
+        Q_EMIT startFailed();
+        return;
+    }
 
     const std::uint64_t id = ++m_lastCaptureId;
-    const CaptureDevice device =
-        source == AudioSource::systemAudio ? CaptureDevice::systemAudio() : CaptureDevice::microphone();
     auto feed = [this](const float *samples, int count, float sampleRate) {
         feedRingBuffer(samples, count, sampleRate);
         return hopSize - m_hopCount;
     };
     // Runs on the PulseAudio thread: the event crosses to the main thread, and
     // Qt drops it if the analyzer is gone by then.
-    auto notify = [this, id](PulseCapture::Event event, const QString &error) {
+    auto notify = [this, id](CaptureSession::Event event, const QString &error) {
         CrossThreadCall::post(this, [this, id, event, error] { onCaptureEvent(id, event, error); });
     };
-    m_startingSource = source;
-    m_starting = {std::make_unique<PulseCapture>(*m_mainLoop, device, m_frames, std::move(feed), std::move(notify)), id};
+    const PulseMainLoop::Lock lock(*m_mainLoop);
+    m_capture = {std::make_unique<CaptureSession>(*m_mainLoop, source, m_selection, keepTrying, m_frames,
+                                                  std::move(feed), std::move(notify)),
+                 id, source, keepTrying, false};
+    captureStatus = CaptureStatus::starting;
 }
 
-void RealtimeAnalyzer::onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error)
+void RealtimeAnalyzer::onCaptureEvent(std::uint64_t id, CaptureSession::Event event, const QString &error)
 {
+    if (id != m_capture.id || !m_capture.session)
+        return;
     // What the stream analysed before the event comes first.
     deliverAnalyses();
     switch (event) {
-    case PulseCapture::Event::started:
-        if (id != m_starting.id)
-            return;
-        // Replaces a stream the server ended earlier.
-        (m_startingSource == AudioSource::systemAudio ? m_stream : m_audioEngine) = std::exchange(m_starting, {});
-        isRunning = true;
+    case CaptureSession::Event::delivering:
+        m_capture.delivered = true;
+        carryOn(CaptureStatus::live, {});
         break;
-    case PulseCapture::Event::failed:
-        if (id != m_starting.id)
-            return;
-        m_starting = {};
-        std::cout << captureErrorPrefix(m_startingSource) << error.toStdString() << std::endl;
-        Q_EMIT startFailed();
+    case CaptureSession::Event::idle:
+        restInSilence();
+        carryOn(CaptureStatus::live, {});
         break;
-    case PulseCapture::Event::ended:
-        // The stream stays until the next start or stop replaces it.
-        if (id == m_stream.id || id == m_audioEngine.id)
-            isRunning = false;
+    case CaptureSession::Event::streamFailed:
+        restInSilence();
+        carryOn(CaptureStatus::failing, error);
+        break;
+    case CaptureSession::Event::serverLost:
+        if (m_capture.keepTrying) {
+            restInSilence();
+            carryOn(CaptureStatus::noServer, error);
+            break;
+        }
+        // A tool's capture: no server at the start fails it, a server gone ends it.
+        const bool everDelivered = m_capture.delivered;
+        if (!everDelivered)
+            printCaptureError(m_capture.source, error);
+        closeCapture();
+        captureStatus = CaptureStatus::off;
+        isRunning = false;
+        if (!everDelivered)
+            Q_EMIT startFailed();
         break;
     }
 }
 
-void RealtimeAnalyzer::closeCaptures()
+void RealtimeAnalyzer::carryOn(CaptureStatus status, const QString &error)
 {
-    m_starting = {};
-    m_stream = {};
-    m_audioEngine = {};
+    const auto troubled = [](CaptureStatus s) { return s == CaptureStatus::noServer || s == CaptureStatus::failing; };
+    const CaptureStatus before = captureStatus.get();
+    if (troubled(status) && !troubled(before))
+        printCaptureError(m_capture.source, error);
+    else if (!troubled(status) && troubled(before))
+        std::cerr << "[Sonolume] " << captureName(m_capture.source) << " capture resumed" << std::endl;
+    captureError = error;
+    captureStatus = status;
+    isRunning = true;
+}
+
+void RealtimeAnalyzer::restInSilence()
+{
+    spectrumData = std::vector<float>(std::size_t(BandLayout::usableCount(_bandCount.load())), 0.0f);
+    waveformData = std::vector<float>(waveformSize, 0.0f);
+}
+
+void RealtimeAnalyzer::closeCapture()
+{
+    if (m_capture.session) {
+        const PulseMainLoop::Lock lock(*m_mainLoop);
+        m_capture.session.reset();
+    }
+    m_capture = {};
 }

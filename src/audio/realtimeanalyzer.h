@@ -3,9 +3,11 @@
 #include "audio/analysismailbox.h"
 #include "audio/audiosource.h"
 #include "audio/bandlayout.h"
+#include "audio/captureselection.h"
+#include "audio/capturesession.h"
+#include "audio/capturestatus.h"
 #include "audio/frameschedule.h"
 #include "audio/packedrealfft.h"
-#include "audio/pulsecapture.h"
 #include "common/observable.h"
 
 #include <QObject>
@@ -24,7 +26,9 @@ class PulseMainLoop;
 // 1024 raw samples. Capture threads feed it; results are assigned to the
 // observable properties on the main thread, spectrum first, in the order of
 // the analyses (deliverAnalyses()). Capture runs on one PulseAudio thread for
-// both sources, so feeds never overlap.
+// both sources, so feeds never overlap, and follows the server: the default
+// device as it changes, a chosen device or application as it comes and goes,
+// the server itself as it goes away and comes back.
 class RealtimeAnalyzer : public QObject {
     Q_OBJECT
 
@@ -45,7 +49,12 @@ public:
     ChangeNotifier objectWillChange;
     Observable<std::vector<float>> spectrumData{objectWillChange, std::vector<float>(defaultBandCount, 0.0f)};
     Observable<std::vector<float>> waveformData{objectWillChange, std::vector<float>(waveformSize, 0.0f)};
+    // True while capture runs, and while it waits for a sound server to come
+    // back (keepTrying); captureStatus tells which.
     Observable<bool> isRunning{objectWillChange, false};
+    Observable<CaptureStatus> captureStatus{objectWillChange, CaptureStatus::off};
+    // The server's own words for what keeps capture from running; empty while it runs.
+    Observable<QString> captureError{objectWillChange, QString()};
     // Every assignment is copied into _sens for the analysis to read.
     Observable<float> sensitivity;
 
@@ -54,14 +63,23 @@ public:
     // 0..maxBandCount are clamped by the analysis.
     std::atomic<int> _bandCount{defaultBandCount};
 
+    // When no sound server answers, or the one there goes away: true (the
+    // program), keep trying with a growing pause, print one line when it is
+    // lost and one when it is back, and show silence meanwhile; false, such a
+    // start fails (one line, startFailed()) and such a loss ends capture
+    // (isRunning false). Read at each start.
+    bool keepTrying = true;
+
     // Capture control, main thread only. Both return at once and act in a later
     // turn of the event loop; nothing happens if the analyzer is gone by then.
     //
     // start does nothing while isRunning is true, nor while an earlier start is
     // still waiting for the server. isRunning becomes true once the stream
-    // delivers audio; a start that fails prints one line on standard output,
-    // leaves isRunning false and emits startFailed().
+    // delivers audio (or, keeping trying, once the server is found missing).
+    // Errors go to standard error, one line each.
     void start(AudioSource source);
+    // What each source captures; a capture under way moves at once.
+    void select(const CaptureSelection &selection);
     // Closes capture (also a start still under way), then sets isRunning false
     // and spectrumData to _bandCount zeros; waveformData keeps its samples.
     void stop();
@@ -88,13 +106,16 @@ public:
                                            int count);
 
 Q_SIGNALS:
-    // A start failed; its error line has been printed.
+    // A start failed for want of a server (keepTrying false); its error line has been printed.
     void startFailed();
 
 private:
     struct Capture {
-        std::unique_ptr<PulseCapture> stream;
+        std::unique_ptr<CaptureSession> session;
         std::uint64_t id = 0; // tells its events apart from those of earlier captures
+        AudioSource source = AudioSource::systemAudio;
+        bool keepTrying = true;
+        bool delivered = false; // a stream delivered since the start
     };
 
     void runFFT(float sampleRate);
@@ -105,8 +126,12 @@ private:
     // analysis runs when a block fills, so the oldest sample starts one.
     const float *ringBlock(int block) const;
     void startCapture(AudioSource source);
-    void onCaptureEvent(std::uint64_t id, PulseCapture::Event event, const QString &error);
-    void closeCaptures();
+    void onCaptureEvent(std::uint64_t id, CaptureSession::Event event, const QString &error);
+    // Capture runs (or waits for its server) with this status from now on.
+    void carryOn(CaptureStatus status, const QString &error);
+    void closeCapture();
+    // Both streams show silence: what is captured went quiet or away.
+    void restInSilence();
 
     std::array<float, fftSize> m_hannWindow{};
     std::array<float, fftSize> m_ringBuffer{};
@@ -125,9 +150,7 @@ private:
     FrameSchedule m_frames;
     // Made at the first start, so that analysing files never starts a thread.
     std::unique_ptr<PulseMainLoop> m_mainLoop;
-    Capture m_starting;         // waiting for the server
-    AudioSource m_startingSource = AudioSource::systemAudio;
-    Capture m_stream;           // system audio: delivering, or ended by the server
-    Capture m_audioEngine;      // microphone
+    Capture m_capture;
+    CaptureSelection m_selection;
     std::uint64_t m_lastCaptureId = 0;
 };

@@ -1,5 +1,5 @@
-// Capture against a real PulseAudio server: the private one of the test
-// command (PULSE_SERVER), or one the test starts and kills itself.
+// Capture against a real sound server: the private one of the test command
+// (PULSE_SERVER), or one the test starts and kills itself.
 
 #include "audio/realtimeanalyzer.h"
 #include "pulsetestkit.h"
@@ -20,53 +20,6 @@ constexpr double toneHz = 1000.0;
 constexpr double otherChannelHz = 3000.0;
 constexpr int manyBands = 200; // narrow bands, so that a wrong sample rate shows as a wrong band
 constexpr int startMs = 3000;  // generous: a start is one round trip to a local server
-
-// Follows an analyzer from the main thread: whether a given tone has shown up
-// since the last reset, and what the spectra since then looked like.
-class SpectrumWatch {
-public:
-    SpectrumWatch(RealtimeAnalyzer &analyzer, double hz) : m_hz(hz)
-    {
-        m_subscription = analyzer.spectrumData.subscribe([this](const std::vector<float> &bands) {
-            const bool tone = showsTone(bands, m_hz);
-            m_seen = m_seen || tone;
-            m_spectra.push_back(bands);
-        });
-    }
-    bool toneSeen() const { return m_seen; }
-    void reset()
-    {
-        m_seen = false;
-        m_spectra.clear();
-    }
-
-    // Over the spectra since the last reset: the share that shows the tone, and
-    // the median value of another band. A loaded machine may starve the player
-    // now and then; a glitch must not decide the outcome, a wrong channel or
-    // rate does.
-    double toneShare() const
-    {
-        const auto count = std::count_if(m_spectra.begin(), m_spectra.end(),
-                                         [this](const std::vector<float> &bands) { return showsTone(bands, m_hz); });
-        return m_spectra.empty() ? 0.0 : double(count) / double(m_spectra.size());
-    }
-    float medianOfBand(int band) const
-    {
-        std::vector<float> values;
-        for (const std::vector<float> &bands : m_spectra)
-            values.push_back(bands.at(std::size_t(band)));
-        if (values.empty())
-            return 0.0f;
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
-    }
-
-private:
-    double m_hz;
-    bool m_seen = false;
-    std::vector<std::vector<float>> m_spectra;
-    Subscription m_subscription;
-};
 
 bool waitForRunning(const RealtimeAnalyzer &analyzer, bool running, int timeoutMs = startMs)
 {
@@ -96,7 +49,7 @@ TEST_F(LiveCapture, SystemAudioShowsAToneWithinHalfASecondFromTheFirstChannelOnl
     TonePlayer tone(toneHz, otherChannelHz);
     ASSERT_TRUE(tone.waitUntilPlaying());
     SpectrumWatch watch(analyzer, toneHz);
-    CoutCapture output;
+    CerrCapture output;
 
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -286,12 +239,14 @@ void PrintTo(const FailureCase &failure, std::ostream *out)
 
 class LiveCaptureFailure : public ::testing::TestWithParam<FailureCase> {};
 
+// A capture that does not keep trying (the analyze tool's, without --wait).
 TEST_P(LiveCaptureFailure, UnreachableServerPrintsOneLineAndStaysStopped)
 {
     const ServerOverride nowhere(QStringLiteral("unix:/nonexistent/sonolume-test-socket"));
     RealtimeAnalyzer analyzer;
+    analyzer.keepTrying = false;
     QSignalSpy failed(&analyzer, &RealtimeAnalyzer::startFailed);
-    CoutCapture output;
+    CerrCapture output;
 
     analyzer.start(GetParam().source);
     ASSERT_TRUE(failed.wait(startMs));
@@ -299,37 +254,12 @@ TEST_P(LiveCaptureFailure, UnreachableServerPrintsOneLineAndStaysStopped)
     EXPECT_EQ(output.text(), std::string(GetParam().prefix) + "Connection refused\n");
     EXPECT_EQ(failed.count(), 1);
     EXPECT_FALSE(analyzer.isRunning.get());
-}
-
-// The server dies under a running capture; the program carries on, and
-// capture starts again once the server is back.
-TEST_P(LiveCaptureFailure, ServerKilledMidCaptureStopsCaptureAndAStartWorksWhenItIsBack)
-{
-    PrivatePulseServer server;
-    ASSERT_TRUE(server.start());
-    const ServerOverride ours(server.address());
-    RealtimeAnalyzer analyzer;
-    CoutCapture output;
-
-    analyzer.start(GetParam().source);
-    ASSERT_TRUE(waitForRunning(analyzer, true));
-    server.kill();
-    EXPECT_TRUE(waitForRunning(analyzer, false)) << "isRunning still true after the server died";
-    EXPECT_EQ(output.text(), "") << "a stream ended by the server is not a start failure";
-
-    ASSERT_TRUE(server.start());
-    analyzer.start(GetParam().source);
-    ASSERT_TRUE(waitForRunning(analyzer, true));
-
-    TonePlayer tone(toneHz, otherChannelHz);
-    ASSERT_TRUE(tone.waitUntilPlaying());
-    SpectrumWatch watch(analyzer, toneHz);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, startMs));
+    EXPECT_EQ(analyzer.captureStatus.get(), CaptureStatus::off);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSources, LiveCaptureFailure,
-                         ::testing::Values(FailureCase{AudioSource::systemAudio, "[Sonolume] ScreenCaptureKit error: "},
-                                           FailureCase{AudioSource::microphone, "[Sonolume] AVAudioEngine mic error: "}),
+                         ::testing::Values(FailureCase{AudioSource::systemAudio, "[Sonolume] System audio capture error: "},
+                                           FailureCase{AudioSource::microphone, "[Sonolume] Microphone capture error: "}),
                          [](const auto &info) {
                              return info.param.source == AudioSource::systemAudio ? "SystemAudio" : "Microphone";
                          });

@@ -1,6 +1,5 @@
-// The capture thread's loop on its own, without a server: it runs what
-// libpulse asks of it, and a hold that lets packets gather never keeps it
-// from what is due sooner.
+// The capture thread's loop on its own, without a server: a hold that lets
+// packets gather never keeps it from what is due sooner, nor from ending.
 
 #include "audio/pulsemainloop.h"
 
@@ -10,11 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <pulse/mainloop-api.h>
-#include <pulse/rtclock.h>
 #include <pulse/timeval.h>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -61,97 +57,7 @@ void holdLongFromLoop(PulseMainLoop &loop, Then alsoOnLoop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, promptMs));
 }
 
-// libpulse's mark on a time of the monotonic clock.
-constexpr suseconds_t monotonicTimeFlag = suseconds_t(1) << 30;
-
 } // namespace
-
-TEST(PulseMainLoopEvents, ATimerFiresWhenDueOnEitherClock)
-{
-    struct Case {
-        const char *name;
-        bool monotonic;
-    };
-    const Case cases[] = {{"wall clock", false}, {"monotonic clock, as libpulse marks it", true}};
-    constexpr pa_usec_t delay = 50000;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PulseMainLoop loop;
-        ASSERT_TRUE(loop.isValid());
-        struct Fired {
-            std::atomic<bool> done = false;
-            std::atomic<PulseMainLoop::Clock::rep> at = 0;
-        };
-        auto fired = std::make_shared<Fired>();
-        const auto start = PulseMainLoop::Clock::now();
-        runOnLoop(loop, [&c, fired](pa_mainloop_api *api) {
-            timeval due{};
-            if (c.monotonic) {
-                pa_timeval_store(&due, pa_rtclock_now() + delay);
-                due.tv_usec |= monotonicTimeFlag;
-            } else {
-                pa_timeval_add(pa_gettimeofday(&due), delay);
-            }
-            api->time_new(
-                api, &due,
-                [](pa_mainloop_api *timerApi, pa_time_event *event, const timeval *, void *self) {
-                    timerApi->time_free(event);
-                    auto *fired = static_cast<Fired *>(self);
-                    fired->at = PulseMainLoop::Clock::now().time_since_epoch().count();
-                    fired->done = true;
-                },
-                fired.get());
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fired->done.load(); }, promptMs));
-        const auto waited = PulseMainLoop::Clock::time_point(PulseMainLoop::Clock::duration(fired->at.load())) - start;
-        EXPECT_GE(waited, std::chrono::microseconds(delay));
-    }
-}
-
-TEST(PulseMainLoopEvents, ADescriptorIsWatchedUntilFreedAndEveryEventIsDestroyed)
-{
-    const int signal = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    ASSERT_GE(signal, 0);
-    struct Seen {
-        std::atomic<int> readable = 0;
-        std::atomic<int> destroyed = 0;
-    };
-    auto seen = std::make_shared<Seen>();
-    const auto countDestroyed = [](pa_mainloop_api *, auto *, void *self) { ++static_cast<Seen *>(self)->destroyed; };
-    {
-        PulseMainLoop loop;
-        ASSERT_TRUE(loop.isValid());
-        runOnLoop(loop, [signal, seen, countDestroyed](pa_mainloop_api *api) {
-            pa_io_event *watch = api->io_new(
-                api, signal, PA_IO_EVENT_INPUT,
-                [](pa_mainloop_api *ioApi, pa_io_event *event, int fd, pa_io_event_flags_t flags, void *self) {
-                    eventfd_t count = 0;
-                    ::eventfd_read(fd, &count);
-                    if (flags & PA_IO_EVENT_INPUT)
-                        ++static_cast<Seen *>(self)->readable;
-                    ioApi->io_free(event);
-                },
-                seen.get());
-            api->io_set_destroy(watch, countDestroyed);
-            // Left to the loop's end: a timer never due and a call disabled.
-            pa_time_event *timer = api->time_new(
-                api, nullptr, [](pa_mainloop_api *, pa_time_event *, const timeval *, void *) {}, seen.get());
-            api->time_set_destroy(timer, countDestroyed);
-            pa_defer_event *call = api->defer_new(
-                api, [](pa_mainloop_api *, pa_defer_event *, void *) { FAIL() << "a disabled call ran"; }, seen.get());
-            api->defer_enable(call, 0);
-            api->defer_set_destroy(call, countDestroyed);
-        });
-        ::eventfd_write(signal, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen->destroyed.load() == 1; }, promptMs));
-        // Freed, the watch sees no more.
-        ::eventfd_write(signal, 1);
-        QTest::qWait(50);
-        EXPECT_EQ(seen->readable.load(), 1);
-    }
-    EXPECT_EQ(seen->destroyed.load(), 3);
-    ::close(signal);
-}
 
 TEST(PulseMainLoopHold, GivesWayToWhatIsDueSooner)
 {

@@ -1,7 +1,10 @@
 #include "pulsetestkit.h"
 
+#include "audio/realtimeanalyzer.h"
+
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -101,8 +104,61 @@ bool showsTone(const std::vector<float> &bands, double hz)
     return std::abs(int(loudest - bands.begin()) - bandOf(hz, int(bands.size()))) <= 1 && *loudest >= 0.5f;
 }
 
-TonePlayer::TonePlayer(double leftHz, double rightHz, const QString &sink)
-    : m_sink(sink.isEmpty() ? QStringLiteral("@DEFAULT_SINK@") : sink)
+QStringList TonePlayer::serverArguments() const
+{
+    return m_server.isEmpty() ? QStringList() : QStringList{QStringLiteral("--server=") + m_server};
+}
+
+SpectrumWatch::SpectrumWatch(RealtimeAnalyzer &analyzer, double hz) : m_hz(hz)
+{
+    m_subscription = analyzer.spectrumData.subscribe([this](const std::vector<float> &bands) {
+        m_seen = m_seen || showsTone(bands, m_hz);
+        m_spectra.push_back(bands);
+    });
+}
+
+void SpectrumWatch::reset()
+{
+    m_seen = false;
+    m_spectra.clear();
+}
+
+bool SpectrumWatch::waitForTone(int timeoutMs)
+{
+    reset();
+    return QTest::qWaitFor([this] { return m_seen; }, timeoutMs);
+}
+
+double SpectrumWatch::shareShowing(double hz) const
+{
+    const auto count = std::count_if(m_spectra.begin(), m_spectra.end(),
+                                     [hz](const std::vector<float> &bands) { return showsTone(bands, hz); });
+    return m_spectra.empty() ? 0.0 : double(count) / double(m_spectra.size());
+}
+
+float SpectrumWatch::medianOfBand(int band) const
+{
+    std::vector<float> values;
+    for (const std::vector<float> &bands : m_spectra)
+        values.push_back(bands.at(std::size_t(band)));
+    if (values.empty())
+        return 0.0f;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+bool holdsTone(const std::vector<float> &bands, double hz)
+{
+    const int band = bandOf(hz, int(bands.size()));
+    for (int near = std::max(0, band - 1); near <= std::min(int(bands.size()) - 1, band + 1); ++near)
+        if (bands[std::size_t(near)] >= 0.5f)
+            return true;
+    return false;
+}
+
+TonePlayer::TonePlayer(double leftHz, double rightHz, const QString &sink, const QString &app, const QString &server)
+    : m_server(server)
+    , m_sink(sink.isEmpty() ? QStringLiteral("@DEFAULT_SINK@") : sink)
     , m_monitor(sink.isEmpty() ? QStringLiteral("@DEFAULT_MONITOR@") : sink + QStringLiteral(".monitor"))
 {
     const QString file = m_dir.filePath(QStringLiteral("tone.wav"));
@@ -111,7 +167,11 @@ TonePlayer::TonePlayer(double leftHz, double rightHz, const QString &sink)
         return;
     }
     // Buffered enough to ride out a busy machine without gaps in the tone.
-    m_player.start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=100"), QStringLiteral("--device=") + m_sink, file});
+    QStringList arguments = serverArguments();
+    arguments << QStringLiteral("--latency-msec=100") << QStringLiteral("--device=") + m_sink << file;
+    if (!app.isEmpty())
+        arguments << QStringLiteral("--client-name=") + app;
+    m_player.start(QStringLiteral("paplay"), arguments);
 }
 
 TonePlayer::~TonePlayer()
@@ -127,7 +187,8 @@ bool TonePlayer::waitUntilPlaying()
     const QString ourStream = QStringLiteral("application.process.id = \"%1\"").arg(m_player.processId());
     const bool connected = pollFor(5000, [&] {
         bool ok = false;
-        return run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")}, &ok).contains(ourStream);
+        return run(QStringLiteral("pactl"), serverArguments() << QStringLiteral("list") << QStringLiteral("sink-inputs"), &ok)
+            .contains(ourStream);
     });
     if (!connected)
         return false;
@@ -136,43 +197,59 @@ bool TonePlayer::waitUntilPlaying()
     // arrive means that block has come, and from then on the sink renders in
     // steps no longer than the player's latency.
     QProcess monitor;
-    monitor.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=") + m_monitor});
+    monitor.start(QStringLiteral("parec"),
+                  serverArguments() << QStringLiteral("--latency-msec=10") << QStringLiteral("--device=") + m_monitor);
     const bool flowing = monitor.waitForReadyRead(5000);
     monitor.kill();
     monitor.waitForFinished();
     return flowing;
 }
 
-PrivatePulseServer::PrivatePulseServer()
+NullSink::NullSink(const QString &name)
+    : m_module(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                      QStringLiteral("sink_name=") + name})
+                   .trimmed())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "HOME"})
-        environment.insert(QString::fromLatin1(name), m_dir.path());
-    m_server.setProcessEnvironment(environment);
+    // A new sink shows in the server's lists a moment after its module loads.
+    pollFor(5000, [&] { return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(name); });
+}
+
+NullSink::~NullSink()
+{
+    if (!m_module.isEmpty())
+        pactl({QStringLiteral("unload-module"), m_module});
+}
+
+PrivateSoundServer::PrivateSoundServer() : m_dir(m_parent.filePath(QStringLiteral("server")))
+{
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.setStandardOutputFile(QProcess::nullDevice());
 }
 
-PrivatePulseServer::~PrivatePulseServer()
+PrivateSoundServer::~PrivateSoundServer()
 {
     kill();
 }
 
-QString PrivatePulseServer::address() const
+QString PrivateSoundServer::address() const
 {
-    return QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("native"));
+    const bool pipewire = qgetenv("SONOLUME_TEST_SOUND_SERVER") == "pipewire";
+    return QStringLiteral("unix:") + m_dir + (pipewire ? QStringLiteral("/pulse/native") : QStringLiteral("/native"));
 }
 
-bool PrivatePulseServer::start()
+void PrivateSoundServer::launch()
 {
-    m_server.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error"),
-                    QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_dir.filePath(QStringLiteral("native")),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=private_test")});
-    if (!m_server.waitForStarted())
-        return false;
+    const QByteArray kind = qgetenv("SONOLUME_TEST_SOUND_SERVER");
+    // The script stops every process of the server when it is told to end.
+    const QString script = QStringLiteral("source '" SONOLUME_SOURCE_DIR "/scripts/lib.sh'; "
+                                          "start_private_sound_server \"$0\" \"$1\"; "
+                                          "sleep infinity & trap \"kill $!; exit 143\" TERM; wait");
+    m_server.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"), script, kind.isEmpty() ? QStringLiteral("pulseaudio") : QString::fromLatin1(kind), m_dir});
+}
+
+bool PrivateSoundServer::waitUntilAnswering()
+{
     return pollFor(10000, [&] {
         bool ok = false;
         run(QStringLiteral("pactl"), {QStringLiteral("--server=") + address(), QStringLiteral("info")}, &ok);
@@ -180,10 +257,21 @@ bool PrivatePulseServer::start()
     });
 }
 
-void PrivatePulseServer::kill()
+bool PrivateSoundServer::start()
 {
-    m_server.kill();
-    m_server.waitForFinished();
+    launch();
+    return m_server.waitForStarted() && waitUntilAnswering();
+}
+
+void PrivateSoundServer::kill()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(10000)) {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
 }
 
 ServerOverride::ServerOverride(const QString &address)
@@ -200,12 +288,12 @@ ServerOverride::~ServerOverride()
         qunsetenv("PULSE_SERVER");
 }
 
-CoutCapture::CoutCapture()
-    : m_saved(std::cout.rdbuf(m_text.rdbuf()))
+CerrCapture::CerrCapture()
+    : m_saved(std::cerr.rdbuf(m_text.rdbuf()))
 {
 }
 
-CoutCapture::~CoutCapture()
+CerrCapture::~CerrCapture()
 {
-    std::cout.rdbuf(m_saved);
+    std::cerr.rdbuf(m_saved);
 }

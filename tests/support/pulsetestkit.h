@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/observable.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,9 @@
 #include <sstream>
 #include <vector>
 
-// Helpers for tests that talk to a real PulseAudio server: the one named by
-// PULSE_SERVER (the test command starts a private one), or one of their own.
+// Helpers for tests that talk to a real sound server through its PulseAudio
+// interface: the one named by PULSE_SERVER (the test command starts a private
+// PulseAudio or PipeWire server), or one of their own of the same kind.
 
 // True when PULSE_SERVER names a server to test against.
 bool sharedServerConfigured();
@@ -29,12 +32,45 @@ int bandOf(double hz, int bandCount, double sampleRate = 48000.0);
 // A band spectrum "shows" a tone when its loudest band is the tone's band, or
 // a neighbour (its edges may share a bin), and is at least half full.
 bool showsTone(const std::vector<float> &bands, double hz);
+// It "holds" a tone when the tone's band, or a neighbour, is at least half
+// full, whatever else is louder.
+bool holdsTone(const std::vector<float> &bands, double hz);
+
+class RealtimeAnalyzer;
+
+// Follows an analyzer from the main thread: whether a given tone has shown up
+// since the last reset, and what the spectra since then looked like.
+class SpectrumWatch {
+public:
+    SpectrumWatch(RealtimeAnalyzer &analyzer, double hz);
+    bool toneSeen() const { return m_seen; }
+    void reset();
+    // Resets, then waits until the tone shows; false if it did not in time.
+    bool waitForTone(int timeoutMs);
+
+    // Over the spectra since the last reset: the share that shows the tone
+    // (or another one), and the median value of another band. A loaded
+    // machine may starve the player now and then; a glitch must not decide
+    // the outcome, a wrong channel, rate or device does.
+    double toneShare() const { return shareShowing(m_hz); }
+    double shareShowing(double hz) const;
+    float medianOfBand(int band) const;
+
+private:
+    double m_hz;
+    bool m_seen = false;
+    std::vector<std::vector<float>> m_spectra;
+    Subscription m_subscription;
+};
 
 // Plays a stereo test tone, one frequency per channel, at amplitude 0.5 into a
-// sink (the default one when empty). Stops when destroyed.
+// sink (the default one when empty), as the named application (paplay's own
+// name when empty), on the given server (PULSE_SERVER's when empty). Stops
+// when destroyed.
 class TonePlayer {
 public:
-    TonePlayer(double leftHz, double rightHz, const QString &sink = {});
+    TonePlayer(double leftHz, double rightHz, const QString &sink = {}, const QString &app = {},
+               const QString &server = {});
     ~TonePlayer();
     TonePlayer(const TonePlayer &) = delete;
     TonePlayer &operator=(const TonePlayer &) = delete;
@@ -43,29 +79,50 @@ public:
     bool waitUntilPlaying();
 
 private:
+    QStringList serverArguments() const;
+
+    QString m_server;
     QString m_sink;
     QString m_monitor;
     QTemporaryDir m_dir;
     QProcess m_player;
 };
 
-// A PulseAudio server of the test's own, with one null sink, that the test may
-// kill and start again on the same socket.
-class PrivatePulseServer {
+// A null sink for the life of the object.
+class NullSink {
 public:
-    PrivatePulseServer();
-    ~PrivatePulseServer();
-    PrivatePulseServer(const PrivatePulseServer &) = delete;
-    PrivatePulseServer &operator=(const PrivatePulseServer &) = delete;
+    explicit NullSink(const QString &name);
+    ~NullSink();
+    NullSink(const NullSink &) = delete;
+    NullSink &operator=(const NullSink &) = delete;
+
+private:
+    QString m_module;
+};
+
+// A sound server of the test's own, of the kind the test command runs
+// (SONOLUME_TEST_SOUND_SERVER: pulseaudio, the default, or pipewire), with a
+// null sink as its default, that the test may stop and start again on the
+// same socket. Started by the test command's own script.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer();
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer &) = delete;
+    PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
 
     QString address() const;
+    // Starts it without waiting for it to answer.
+    void launch();
     // Starts it and waits until it answers; false if it does not.
     bool start();
-    // Ends it at once, as a crash would.
+    bool waitUntilAnswering();
+    // Ends it, every process of it.
     void kill();
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_parent;
+    QString m_dir;
     QProcess m_server;
 };
 
@@ -83,13 +140,13 @@ private:
     bool m_wasSet;
 };
 
-// Collects what is written to std::cout for the life of the object.
-class CoutCapture {
+// Collects what is written to std::cerr for the life of the object.
+class CerrCapture {
 public:
-    CoutCapture();
-    ~CoutCapture();
-    CoutCapture(const CoutCapture &) = delete;
-    CoutCapture &operator=(const CoutCapture &) = delete;
+    CerrCapture();
+    ~CerrCapture();
+    CerrCapture(const CerrCapture &) = delete;
+    CerrCapture &operator=(const CerrCapture &) = delete;
 
     std::string text() const { return m_text.str(); }
 

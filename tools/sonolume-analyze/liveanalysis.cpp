@@ -1,9 +1,12 @@
 #include "liveanalysis.h"
 
+#include "audio/soundserverwatch.h"
 #include "jsonlineprinter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -60,6 +63,25 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+// One line per thing that can be captured.
+void printDevices(const SoundDevices &devices)
+{
+    const auto print = [](const char *kind, const SoundDevice &device, bool isDefault) {
+        QJsonObject line{{QStringLiteral("kind"), QLatin1String(kind)},
+                         {QStringLiteral("name"), device.name},
+                         {QStringLiteral("description"), device.description}};
+        if (isDefault)
+            line.insert(QStringLiteral("default"), true);
+        std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    };
+    for (const SoundDevice &output : devices.outputs)
+        print("output", output, output.name == devices.defaultOutput);
+    for (const SoundDevice &input : devices.inputs)
+        print("input", input, input.name == devices.defaultInput);
+    for (const SoundDevice &app : devices.apps)
+        print("app", app, false);
+}
+
 } // namespace
 
 int analyzeLive(const Options &options)
@@ -69,6 +91,8 @@ int analyzeLive(const Options &options)
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
+    analyzer.keepTrying = options.wait;
+    analyzer.select(options.capture);
 
     // Live lines carry the time since capture began.
     QElapsedTimer sinceStart;
@@ -77,14 +101,17 @@ int analyzeLive(const Options &options)
         options.waveform, true);
 
     QObject::connect(&analyzer, &RealtimeAnalyzer::startFailed, [] { QCoreApplication::exit(exitCaptureFailed); });
+    const Subscription live = analyzer.captureStatus.subscribe([&](CaptureStatus status) {
+        if (status != CaptureStatus::live || sinceStart.isValid())
+            return;
+        sinceStart.start();
+        // Precise: a coarse timer may end a long capture up to 5 % early.
+        if (options.seconds > 0.0)
+            QTimer::singleShot(std::chrono::milliseconds(qint64(options.seconds * 1000.0)), Qt::PreciseTimer,
+                               [] { QCoreApplication::exit(0); });
+    });
     const Subscription running = analyzer.isRunning.subscribe([&](bool isRunning) {
-        if (isRunning) {
-            sinceStart.start();
-            // Precise: a coarse timer may end a long capture up to 5 % early.
-            if (options.seconds > 0.0)
-                QTimer::singleShot(std::chrono::milliseconds(qint64(options.seconds * 1000.0)), Qt::PreciseTimer,
-                                   [] { QCoreApplication::exit(0); });
-        } else if (sinceStart.isValid()) {
+        if (!isRunning && sinceStart.isValid()) {
             std::fprintf(stderr, "sonolume-analyze: the sound server ended the capture\n");
             QCoreApplication::exit(exitCaptureFailed);
         }
@@ -102,4 +129,25 @@ int analyzeLive(const Options &options)
     analyzer.start(*options.live);
     const int status = QCoreApplication::exec();
     return printer.finish() ? status : exitCaptureFailed;
+}
+
+int listCaptureDevices(const Options &options)
+{
+    SoundServerWatch watch(options.wait);
+    QObject::connect(&watch, &SoundServerWatch::changed, [&watch] {
+        printDevices(watch.devices());
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&watch, &SoundServerWatch::lost, [&options](const QString &error) {
+        if (options.wait)
+            return;
+        std::fprintf(stderr, "sonolume-analyze: no sound server: %s\n", qPrintable(error));
+        QCoreApplication::exit(exitCaptureFailed);
+    });
+    const int status = QCoreApplication::exec();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "sonolume-analyze: the list could not be written\n");
+        return exitCaptureFailed;
+    }
+    return status;
 }

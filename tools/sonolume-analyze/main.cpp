@@ -38,6 +38,30 @@ std::optional<AudioSource> liveSource(const QString &name)
     return std::nullopt;
 }
 
+// --device, --app, --wait and --list: what live capture listens to.
+bool parseCaptureOptions(const QCommandLineParser &parser, Options &options, QString *error)
+{
+    const auto refuse = [error](const QString &why) {
+        *error = why;
+        return false;
+    };
+    const QString device = parser.value(QStringLiteral("device"));
+    const QString app = parser.value(QStringLiteral("app"));
+    if (parser.isSet(QStringLiteral("device")) && (!options.live || device.isEmpty()))
+        return refuse(QStringLiteral("--device goes with --live and wants a name (see --list)"));
+    if (parser.isSet(QStringLiteral("app")) && (options.live != AudioSource::systemAudio || app.isEmpty()))
+        return refuse(QStringLiteral("--app goes with --live system and wants a name (see --list)"));
+    if (!device.isEmpty() && !app.isEmpty())
+        return refuse(QStringLiteral("--app and --device do not go together: an application is heard wherever it plays"));
+    (options.live == AudioSource::systemAudio ? options.capture.output : options.capture.input) = device;
+    options.capture.app = app;
+    options.list = parser.isSet(QStringLiteral("list"));
+    options.wait = parser.isSet(QStringLiteral("wait"));
+    if (options.wait && !options.live && !options.list)
+        return refuse(QStringLiteral("--wait goes with --live or --list"));
+    return true;
+}
+
 std::optional<Options> parseOptions(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
@@ -56,7 +80,21 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
                                   QStringLiteral("system|microphone"));
     const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("With --live: stop after S seconds of capture."),
                                      QStringLiteral("S"));
-    parser.addOptions({bands, sensitivity, waveform, live, seconds});
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("With --live: this output (system) or input (microphone), by its "
+                                                   "name from --list, instead of the default."),
+                                    QStringLiteral("NAME"));
+    const QCommandLineOption app(QStringLiteral("app"),
+                                 QStringLiteral("With --live system: only this application's playback, by its "
+                                                "name from --list; silence while it plays nothing."),
+                                 QStringLiteral("NAME"));
+    const QCommandLineOption wait(QStringLiteral("wait"),
+                                  QStringLiteral("With --live or --list: wait for a sound server instead of failing, "
+                                                 "and for it to come back if it goes away."));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("Print what can be captured (outputs, inputs, applications "
+                                                 "playing), one JSON object per line."));
+    parser.addOptions({bands, sensitivity, waveform, live, seconds, device, app, wait, list});
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -101,7 +139,16 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
             return std::nullopt;
         }
     }
+    if (!parseCaptureOptions(parser, options, error))
+        return std::nullopt;
     const QStringList files = parser.positionalArguments();
+    if (options.list) {
+        if (options.live || !files.isEmpty()) {
+            *error = QStringLiteral("--list goes alone (with --wait at most)");
+            return std::nullopt;
+        }
+        return options;
+    }
     if (options.live) {
         if (!files.isEmpty()) {
             *error = QStringLiteral("--live takes no audio file");
@@ -163,5 +210,7 @@ int main(int argc, char *argv[])
     const std::optional<Options> options = parseOptions(QCoreApplication::arguments(), &error);
     if (!options)
         return fail(error);
+    if (options->list)
+        return listCaptureDevices(*options);
     return options->live ? analyzeLive(*options) : analyzeFile(*options);
 }

@@ -1,0 +1,116 @@
+#include "audio/capturesession.h"
+
+#include "audio/pulsemainloop.h"
+
+#include <pulse/mainloop-api.h>
+
+namespace {
+
+// About one analysis hop at a time from a monitor; a microphone may be slower.
+constexpr std::uint32_t systemAudioFragmentFrames = 512;
+constexpr std::uint32_t microphoneFragmentFrames = 1024;
+
+PulseCapture::Request requestFor(AudioSource source)
+{
+    return source == AudioSource::systemAudio ? PulseCapture::Request{"System audio", systemAudioFragmentFrames}
+                                              : PulseCapture::Request{"Microphone", microphoneFragmentFrames};
+}
+
+} // namespace
+
+CaptureSession::CaptureSession(PulseMainLoop &loop, AudioSource source, const CaptureSelection &selection,
+                               bool keepTrying, const FrameSchedule &frames, PulseCapture::Feed feed, Notify notify)
+    : m_loop(loop)
+    , m_source(source)
+    , m_selection(selection)
+    , m_frames(frames)
+    , m_feed(std::move(feed))
+    , m_notify(std::move(notify))
+    , m_connection(std::make_unique<PulseConnection>(
+          loop, keepTrying, [this](PulseConnection::Event event, const QString &error) { connectionEvent(event, error); }))
+{
+}
+
+CaptureSession::~CaptureSession()
+{
+    cancelRetry();
+    m_stream.reset();
+    m_connection.reset();
+}
+
+void CaptureSession::select(const CaptureSelection &selection)
+{
+    m_selection = selection;
+    follow(false);
+}
+
+void CaptureSession::connectionEvent(PulseConnection::Event event, const QString &error)
+{
+    switch (event) {
+    case PulseConnection::Event::ready:
+    case PulseConnection::Event::changed:
+        follow(false);
+        break;
+    case PulseConnection::Event::lost:
+        cancelRetry();
+        m_stream.reset();
+        m_routed = false;
+        m_notify(Event::serverLost, error);
+        break;
+    }
+}
+
+void CaptureSession::streamEvent(PulseCapture::Event event, const QString &error)
+{
+    switch (event) {
+    case PulseCapture::Event::started:
+        m_failedTries = 0;
+        m_notify(Event::delivering, {});
+        break;
+    case PulseCapture::Event::failed:
+        // A stream the server ends as a device goes or an application moves
+        // is followed at once when the picture tells why; only a failure left
+        // unexplained until the pause is over is reported. The stream itself
+        // goes later: this runs inside its callback.
+        m_streamError = error;
+        if (!m_retry && m_connection->context())
+            m_retry = PulseConnection::startTimer(m_loop, PulseConnection::retryPauseMs(++m_failedTries), retryDue,
+                                                  this);
+        break;
+    }
+}
+
+void CaptureSession::retryDue(void *self)
+{
+    auto *session = static_cast<CaptureSession *>(self);
+    session->cancelRetry();
+    session->m_notify(Event::streamFailed, session->m_streamError);
+    session->follow(true);
+}
+
+void CaptureSession::cancelRetry()
+{
+    if (m_retry)
+        m_loop.api()->time_free(std::exchange(m_retry, nullptr));
+}
+
+void CaptureSession::follow(bool reopen)
+{
+    pa_context *context = m_connection->context();
+    if (!context)
+        return;
+    const CaptureRoute route = CaptureRoute::of(m_source, m_selection, m_connection->picture());
+    if (!reopen && m_routed && route.sameStream(m_route))
+        return;
+    cancelRetry();
+    m_stream.reset();
+    m_route = route;
+    m_routed = true;
+    if (route.isNone()) {
+        m_notify(Event::idle, {});
+        return;
+    }
+    m_stream = std::make_unique<PulseCapture>(
+        m_loop, context, route, requestFor(m_source), m_frames, m_feed,
+        [this](PulseCapture::Event event, const QString &error) { streamEvent(event, error); });
+}
