@@ -23,9 +23,23 @@ void AppDelegate::applicationDidFinishLaunching()
     m_touchBarController = std::make_unique<TouchBarWindowController>(*m_analyzer, *m_colorManager);
     m_statusItemController =
         std::make_unique<StatusItemController>(*m_analyzer, *m_touchBarController, *m_colorManager);
+    followCaptureChoice();
     // Capture on the stored source, then the strip: through the menu's own
     // start, so that its first entry offers the stop from the first moment.
     m_statusItemController->startVisualizer();
+}
+
+void AppDelegate::followCaptureChoice()
+{
+    // The store tells a change before it holds the new value: the analyzer
+    // reads the whole choice once the change is in.
+    for (Observable<QString> *choice :
+         {&m_colorManager->captureOutput, &m_colorManager->captureApp, &m_colorManager->captureInput})
+        m_captureChoice.push_back(choice->subscribe([this](const QString &) {
+            QMetaObject::invokeMethod(
+                this, [this] { m_analyzer->select(m_colorManager->captureSelection()); }, Qt::QueuedConnection);
+        }));
+    m_analyzer->select(m_colorManager->captureSelection());
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class ColorManager;
 class RealtimeAnalyzer;
@@ -30,6 +31,9 @@ public:
     ColorManager *colorManager() const { return m_colorManager.get(); }
 
 private:
+    // Capture moves at once to the output, input or application the user picks.
+    void followCaptureChoice();
+
     QString m_settingsPath;
     // Destroyed in reverse: the controllers go before what they hold.
     std::unique_ptr<ColorManager> m_colorManager;
@@ -37,4 +41,5 @@ private:
     std::unique_ptr<TouchBarWindowController> m_touchBarController;
     std::unique_ptr<StatusItemController> m_statusItemController;
     Subscription m_sensitivityLink;
+    std::vector<Subscription> m_captureChoice;
 };

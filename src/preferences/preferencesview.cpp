@@ -133,6 +133,7 @@ void PreferencesView::observe()
     // looks again only once the current turn of the event loop is over.
     m_subscriptions.push_back(m_colorManager.objectWillChange.subscribe([this] { scheduleRefresh(); }));
     m_subscriptions.push_back(m_analyzer.isRunning.subscribe([this](bool) { scheduleRefresh(); }));
+    m_subscriptions.push_back(m_analyzer.captureStatus.subscribe([this](CaptureStatus) { scheduleRefresh(); }));
     // Delivered before the store takes the value: get() still holds the old source.
     m_subscriptions.push_back(m_colorManager.audioSource.subscribe([this](AudioSource source) {
         if (source != m_colorManager.audioSource.get())
@@ -156,7 +157,7 @@ void PreferencesView::scheduleRefresh()
 
 void PreferencesView::refresh()
 {
-    m_badge->setRunning(m_analyzer.isRunning);
+    m_badge->setStatus(m_analyzer.captureStatus);
     m_audioSource->refresh();
     m_visualizer->refresh();
     m_sensitivity->refresh();

@@ -20,23 +20,30 @@ StatusBadge::StatusBadge(QWidget *parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void StatusBadge::setRunning(bool running)
+void StatusBadge::setStatus(CaptureStatus status)
 {
-    if (m_running == running)
+    if (m_status == status)
         return;
-    m_running = running;
+    m_status = status;
     updateGeometry();
     update();
 }
 
 QString StatusBadge::text() const
 {
-    return m_running ? QStringLiteral("Live") : QStringLiteral("Off");
+    switch (m_status) {
+    case CaptureStatus::live:
+        return QStringLiteral("Live");
+    case CaptureStatus::noServer:
+        return QStringLiteral("No sound server");
+    default:
+        return QStringLiteral("Off");
+    }
 }
 
 QColor StatusBadge::color() const
 {
-    return m_running ? preferences_style::green() : preferences_style::orange();
+    return m_status == CaptureStatus::live ? preferences_style::green() : preferences_style::orange();
 }
 
 QSize StatusBadge::sizeHint() const

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "audio/capturestatus.h"
+
 #include <QWidget>
 
-// "Live" in green while capture runs, "Off" in orange otherwise, with a dot
-// of the same colour, on a faintly tinted capsule.
+// "Live" in green while capture runs, "No sound server" in orange while it
+// waits for one, "Off" in orange otherwise, with a dot of the same colour, on
+// a faintly tinted capsule.
 class StatusBadge : public QWidget {
     Q_OBJECT
 
 public:
     explicit StatusBadge(QWidget *parent = nullptr);
 
-    void setRunning(bool running);
+    void setStatus(CaptureStatus status);
     QString text() const;
 
     QSize sizeHint() const override;
@@ -21,5 +24,5 @@ protected:
 private:
     QColor color() const;
 
-    bool m_running = false;
+    CaptureStatus m_status = CaptureStatus::off;
 };

@@ -22,6 +22,9 @@ const QString edgeKey = QStringLiteral("sl_stripEdge");
 const QString widthKey = QStringLiteral("sl_stripWidth");
 const QString reserveKey = QStringLiteral("sl_reserveSpace");
 const QString sensitivityKey = QStringLiteral("sl_sensitivity");
+const QString captureOutputKey = QStringLiteral("sl_captureOutput");
+const QString captureAppKey = QStringLiteral("sl_captureApp");
+const QString captureInputKey = QStringLiteral("sl_captureInput");
 const QString versionKey = QStringLiteral("sl_presetsVersion");
 const QString currentVersion = QStringLiteral("v3");
 
@@ -106,6 +109,9 @@ ColorManager::ColorManager(const QString &settingsPath)
     , reserveSpace(objectWillChange, false, [this](bool on) { persist(reserveKey, on); })
     , sensitivity(objectWillChange, RealtimeAnalyzer::defaultSensitivity,
                   [this](float gain) { persist(sensitivityKey, gain); })
+    , captureOutput(objectWillChange, QString(), [this](const QString &name) { persist(captureOutputKey, name); })
+    , captureApp(objectWillChange, QString(), [this](const QString &name) { persist(captureAppKey, name); })
+    , captureInput(objectWillChange, QString(), [this](const QString &name) { persist(captureInputKey, name); })
     , m_file(settingsPath)
 {
     const SettingsReader read(m_file.values());
@@ -121,6 +127,11 @@ ColorManager::ColorManager(const QString &settingsPath)
     stripEdge.setSilently(storedEdge(read).value_or(StripEdge::bottom));
     stripWidth.setSilently(storedWidth(read).value_or(StripWidth::strip));
     reserveSpace.setSilently(read.boolean(reserveKey).value_or(false));
+    // Device and application names are kept as written: a device may be
+    // unplugged now, and capture falls back to the default meanwhile.
+    captureOutput.setSilently(read.string(captureOutputKey).value_or(QString()));
+    captureApp.setSilently(read.string(captureAppKey).value_or(QString()));
+    captureInput.setSilently(read.string(captureInputKey).value_or(QString()));
 
     lineThickness = storedThickness(read).value_or(defaultLineThickness);
     barCount = storedBarCount(read).value_or(defaultBarCount);
@@ -241,6 +252,9 @@ void ColorManager::adoptFile()
     adopt(stripWidth, storedWidth(read), widthKey, strip_width::rawValue(stripWidth.get()));
     adopt(reserveSpace, read.boolean(reserveKey), reserveKey, reserveSpace.get());
     adopt(sensitivity, storedSensitivity(read), sensitivityKey, sensitivity.get());
+    adopt(captureOutput, read.string(captureOutputKey), captureOutputKey, captureOutput.get());
+    adopt(captureApp, read.string(captureAppKey), captureAppKey, captureApp.get());
+    adopt(captureInput, read.string(captureInputKey), captureInputKey, captureInput.get());
 
     std::optional<std::vector<ColorPreset>> stored = storedPresets();
     if (stored && preset_json::encode(*stored) != preset_json::encode(presets.get()))

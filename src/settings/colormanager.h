@@ -2,6 +2,7 @@
 
 #include "audio/audiosource.h"
 #include "audio/bandlimits.h"
+#include "audio/captureselection.h"
 #include "common/observable.h"
 #include "settings/colorpreset.h"
 #include "settings/settingsfile.h"
@@ -55,7 +56,13 @@ public:
     Observable<bool> reserveSpace;
     // The analyzer follows it (see AppDelegate).
     Observable<float> sensitivity;
+    // What each source captures, by the server's stable names; empty for
+    // the default output, the whole output, the default input.
+    Observable<QString> captureOutput;
+    Observable<QString> captureApp;
+    Observable<QString> captureInput;
 
+    CaptureSelection captureSelection() const { return {captureOutput, captureApp, captureInput}; }
     // The selected preset's colours, or blue and purple when nothing valid is selected.
     ColorList currentColors() const;
     void select(int index);

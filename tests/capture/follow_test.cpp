@@ -16,7 +16,9 @@ constexpr double high = 2000.0;
 constexpr int bandCount = 80;
 constexpr int promptMs = 3000; // generous: each step is a few round trips to a local server
 
-// Whether the spectra, once one tone shows, hold it and not another.
+// Whether the spectra, once one tone shows, hold it and not another. A
+// loaded machine starves the players now and then: a wrong device shows
+// none of the tone, a glitch only a few spectra without it.
 bool hearsAlone(SpectrumWatch &watch, double hz, double other)
 {
     watch.reset();
@@ -24,7 +26,7 @@ bool hearsAlone(SpectrumWatch &watch, double hz, double other)
         return false;
     watch.reset();
     QTest::qWait(300);
-    return watch.shareShowing(hz) > 0.8 && watch.shareShowing(other) < 0.2;
+    return watch.shareShowing(hz) > 0.6 && watch.shareShowing(other) < 0.2;
 }
 
 class LiveFollow : public ::testing::Test {

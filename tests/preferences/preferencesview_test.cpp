@@ -7,6 +7,7 @@
 #include "preferences/preferencesview.h"
 #include "preferences/presetswatch.h"
 #include "preferences/segmentedpicker.h"
+#include "preferences/soundsettings.h"
 #include "preferences/statusbadge.h"
 #include "preferences/switchrow.h"
 #include "preferences/systemcard.h"
@@ -262,22 +263,38 @@ TEST_F(PreferencesViewTest, ASelectedIndexOutsideThePresetsMarksNoSwatch)
     EXPECT_TRUE(chosenSwatches().empty());
 }
 
-TEST_F(PreferencesViewTest, BadgeAndPermissionWarningFollowTheAnalyzer)
+// The badge and the card's warning tell where capture stands, in the
+// program's words or the server's own.
+TEST_F(PreferencesViewTest, BadgeAndCaptureWarningFollowTheAnalyzer)
 {
-    StatusBadge *badge = view->statusBadge();
-    QWidget *warning = view->audioSourceCard()->permissionWarning();
-    EXPECT_EQ(badge->text(), QStringLiteral("Off"));
-    EXPECT_FALSE(warning->isHidden());
-
-    analyzer.isRunning = true;
-    settle();
-    EXPECT_EQ(badge->text(), QStringLiteral("Live"));
-    EXPECT_TRUE(warning->isHidden());
-
-    analyzer.isRunning = false;
-    settle();
-    EXPECT_EQ(badge->text(), QStringLiteral("Off"));
-    EXPECT_FALSE(warning->isHidden());
+    struct Case {
+        CaptureStatus status;
+        const char *error;
+        const char *badge;
+        const char *warning; // empty: hidden
+    };
+    const Case cases[] = {
+        {CaptureStatus::off, "", "Off", "Capture is off"},
+        {CaptureStatus::live, "", "Live", ""},
+        {CaptureStatus::noServer, "Connection refused", "No sound server", "No sound server"},
+        {CaptureStatus::failing, "No such entity", "Off", "No such entity"},
+        {CaptureStatus::starting, "", "Off", ""},
+        {CaptureStatus::off, "", "Off", "Capture is off"},
+    };
+    AudioSourceCard *card = view->audioSourceCard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.badge + std::string(" / ") + c.warning);
+        analyzer.captureError = QString::fromLatin1(c.error);
+        analyzer.captureStatus = c.status;
+        settle();
+        EXPECT_EQ(view->statusBadge()->text(), QLatin1String(c.badge));
+        EXPECT_EQ(card->captureWarning()->isHidden(), *c.warning == 0);
+        if (*c.warning) {
+            EXPECT_EQ(card->warningText()->text(), QLatin1String(c.warning));
+        }
+    }
+    // "Open" shows only where a sound settings program is installed.
+    EXPECT_EQ(card->openButton()->isHidden(), !sound_settings::command().has_value());
 }
 
 TEST_F(PreferencesViewTest, SwitchesAssignTheStoreAndShowItsValue)
@@ -480,9 +497,9 @@ TEST_F(PreferencesViewTest, TheDeveloperRowLinksOnlyToAReadmeThatExists)
     EXPECT_EQ(row.readmeLink()->toolTip(), readme);
 }
 
-// Capture starts go to a sound server that does not exist, so every start
-// fails at once and says so with the source's own error line: that line tells
-// which source was started, and when.
+// Capture starts go to a sound server that does not exist, and do not keep
+// trying, so every start fails at once and says so with the source's own
+// error line: that line tells which source was started, and when.
 class SourceSwitchTest : public PreferencesViewTest {
 protected:
     QByteArray savedServer = qgetenv("PULSE_SERVER");
@@ -495,13 +512,14 @@ protected:
     void SetUp() override
     {
         qputenv("PULSE_SERVER", "unix:/nonexistent/sonolume-test/native");
-        savedOutput = std::cout.rdbuf(output.rdbuf());
+        savedOutput = std::cerr.rdbuf(output.rdbuf());
+        analyzer.keepTrying = false;
         QObject::connect(&analyzer, &RealtimeAnalyzer::startFailed, [this] { startFailures.push_back(clock.elapsed()); });
         clock.start();
     }
     void TearDown() override
     {
-        std::cout.rdbuf(savedOutput);
+        std::cerr.rdbuf(savedOutput);
         if (hadServer)
             qputenv("PULSE_SERVER", savedServer);
         else
@@ -510,8 +528,8 @@ protected:
     bool stopped() const { return !analyzer.isRunning.get(); }
 };
 
-constexpr char systemAudioError[] = "[Sonolume] ScreenCaptureKit error: ";
-constexpr char microphoneError[] = "[Sonolume] AVAudioEngine mic error: ";
+constexpr char systemAudioError[] = "[Sonolume] System audio capture error: ";
+constexpr char microphoneError[] = "[Sonolume] Microphone capture error: ";
 
 TEST_F(SourceSwitchTest, WhileRunningStopsThenStartsTheNewSourceAfterTheDelay)
 {
