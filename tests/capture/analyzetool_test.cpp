@@ -311,6 +311,12 @@ public:
             },
             timeoutMs);
     }
+    // Drops the lines that came so far, once the event loop has read the pipe.
+    void skipPending()
+    {
+        QTest::qWait(100);
+        m_process.readAllStandardOutput();
+    }
 
 private:
     QProcess &m_process;
@@ -329,6 +335,11 @@ TEST(LiveAnalyzeToolWait, CapturesOnceTheServerStartsAndAgainAfterItRestarts)
     analyze.setProcessEnvironment(environment);
     analyze.start(tool, {QStringLiteral("--live"), QStringLiteral("system"), QStringLiteral("--wait")});
     LineReader lines(analyze);
+    QString errorText;
+    const auto errorLines = [&] {
+        errorText += QString::fromUtf8(analyze.readAllStandardError());
+        return errorText.count(u'\n');
+    };
     QTest::qWait(3000);
 
     for (int round = 0; round < 2; ++round) {
@@ -340,14 +351,20 @@ TEST(LiveAnalyzeToolWait, CapturesOnceTheServerStartsAndAgainAfterItRestarts)
         ASSERT_TRUE(tone.waitUntilPlaying());
         EXPECT_TRUE(lines.waitForTone(hz, int(showsWithinMs - sinceStart.elapsed())));
         EXPECT_LT(sinceStart.elapsed(), showsWithinMs);
-        if (round == 0)
+        if (round == 0) {
             server.kill();
+            // Lines written before the loss still hold the tone: once the
+            // tool says it lost the server, they are dropped.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return errorLines() >= 3; }, runMs)) << errorText.toStdString();
+            lines.skipPending();
+        }
     }
     ASSERT_EQ(analyze.state(), QProcess::Running) << analyze.readAllStandardError().toStdString();
     analyze.terminate();
     ASSERT_TRUE(analyze.waitForFinished(runMs));
     EXPECT_EQ(analyze.exitCode(), 0);
-    const QStringList errors = QString::fromUtf8(analyze.readAllStandardError()).trimmed().split('\n');
+    errorLines();
+    const QStringList errors = errorText.trimmed().split('\n');
     ASSERT_EQ(errors.size(), 4) << errors.join('\n').toStdString();
     EXPECT_EQ(errors[0], QStringLiteral("[Sonolume] System audio capture error: Connection refused"));
     EXPECT_EQ(errors[1], QStringLiteral("[Sonolume] System audio capture resumed"));
