@@ -1,6 +1,6 @@
 # Shared by bench/soak and bench/program-figures: a private PulseAudio server
 # playing the demo sound in a loop, a virtual X display, a scratch HOME, and
-# readings of a process's CPU time and resident memory from /proc.
+# readings of a process's CPU time, resident memory and wake-ups from /proc.
 # Source it after scripts/lib.sh; do not run it.
 
 # Processes started by a bench script, stopped in reverse at exit.
@@ -91,3 +91,16 @@ uptime_seconds() {
 }
 
 clock_ticks=$(getconf CLK_TCK)
+
+# thread_switches PID: one line per thread, "TID NAME SWITCHES": its name
+# (spaces as _) and its context switches so far, voluntary and not: each is
+# a wake-up, or a turn lost to another thread.
+thread_switches() {
+  local task name
+  for task in /proc/"$1"/task/*; do
+    name=$(<"$task/comm") 2>/dev/null || continue
+    awk -v tid="${task##*/}" -v name="${name// /_}" '
+      /^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 }
+      END { print tid, name, n }' "$task/status" 2>/dev/null || true
+  done
+}
