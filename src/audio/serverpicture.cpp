@@ -47,8 +47,7 @@ SoundDevices ServerPicture::devices() const
     for (const Sink &sink : sinks)
         devices.outputs.push_back({sink.name, sink.description});
     for (const Source &source : sources)
-        if (!source.isMonitor)
-            devices.inputs.push_back({source.name, source.description});
+        (source.isMonitor ? devices.monitors : devices.inputs).push_back({source.name, source.description});
     for (const Playback &playback : playbacks) {
         const bool listed = std::any_of(devices.apps.begin(), devices.apps.end(),
                                         [&playback](const SoundDevice &app) { return app.name == playback.app; });

@@ -17,6 +17,9 @@ struct SoundDevice {
 struct SoundDevices {
     std::vector<SoundDevice> outputs; // sinks (their monitors are recorded)
     std::vector<SoundDevice> inputs;  // sources that are not monitors
+    // The outputs' monitors: sources too, recordable as an input, though not
+    // listed as one (the outputs stand for them).
+    std::vector<SoundDevice> monitors;
     std::vector<SoundDevice> apps;    // applications playing, by application name
     QString defaultOutput;
     QString defaultInput;

@@ -47,9 +47,16 @@ int positionOf(AudioSource source)
                - audio_source::allCases.begin());
 }
 
+const SoundDevice *deviceNamed(const std::vector<SoundDevice> &devices, const QString &name)
+{
+    const auto found =
+        std::find_if(devices.begin(), devices.end(), [&name](const SoundDevice &device) { return device.name == name; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
 bool offers(const std::vector<SoundDevice> &devices, const QString &name)
 {
-    return std::any_of(devices.begin(), devices.end(), [&name](const SoundDevice &device) { return device.name == name; });
+    return deviceNamed(devices, name) != nullptr;
 }
 
 // What keeps capture from running, in the user's words; empty while it runs.
@@ -169,13 +176,17 @@ void AudioSourceCard::fillDevices()
         QString text, kind, name;
     };
     std::vector<Entry> entries;
+    // unlisted: what the server has without the list offering it (an
+    // output's monitor chosen as an input), shown only when it is the choice.
     const auto add = [&](const std::vector<SoundDevice> &devices, const QString &kind, const QString &stored,
-                         const QString &shown, const QString &missing) {
+                         const QString &shown, const QString &missing, const std::vector<SoundDevice> &unlisted = {}) {
         for (const SoundDevice &device : devices)
             entries.push_back({shown.arg(device.description), kind, device.name});
+        if (stored.isEmpty() || offers(devices, stored))
+            return;
         // What the store names stays choosable while the server lacks it.
-        if (!stored.isEmpty() && !offers(devices, stored))
-            entries.push_back({missing.arg(stored), kind, stored});
+        const SoundDevice *present = deviceNamed(unlisted, stored);
+        entries.push_back({present ? shown.arg(present->description) : missing.arg(stored), kind, stored});
     };
     if (system) {
         entries.push_back({QStringLiteral("Default output"), outputKind, {}});
@@ -183,7 +194,8 @@ void AudioSourceCard::fillDevices()
         add(m_offered.apps, appKind, chosen.app, QStringLiteral("%1 (application)"), QStringLiteral("%1 (not playing)"));
     } else {
         entries.push_back({QStringLiteral("Default input"), inputKind, {}});
-        add(m_offered.inputs, inputKind, chosen.input, QStringLiteral("%1"), QStringLiteral("%1 (not connected)"));
+        add(m_offered.inputs, inputKind, chosen.input, QStringLiteral("%1"), QStringLiteral("%1 (not connected)"),
+            m_offered.monitors);
     }
     const QString currentKind = system ? (chosen.app.isEmpty() ? outputKind : appKind) : inputKind;
     const QString currentName = system ? (chosen.app.isEmpty() ? chosen.output : chosen.app) : chosen.input;
@@ -227,7 +239,8 @@ QString AudioSourceCard::missingNote() const
         return {};
     const CaptureSelection chosen = m_colorManager.captureSelection();
     if (m_colorManager.audioSource.get() == AudioSource::microphone)
-        return chosen.input.isEmpty() || offers(m_offered.inputs, chosen.input)
+        return chosen.input.isEmpty() || offers(m_offered.inputs, chosen.input) ||
+                       offers(m_offered.monitors, chosen.input)
                    ? QString()
                    : QStringLiteral("“%1” is not connected: the default input stands in until it returns.").arg(chosen.input);
     if (!chosen.app.isEmpty())

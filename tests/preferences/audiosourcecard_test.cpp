@@ -64,4 +64,32 @@ TEST(LiveAudioSourceCard, ListsTheServersOutputsStoresTheChoiceByNameAndNotesIts
     EXPECT_TRUE(card.note()->isHidden());
 }
 
+// An output's monitor is a source like any other: chosen as the input (by
+// hand in the settings, or as the tool takes it), it is there while the
+// output is, though the list offers only real inputs.
+TEST(LiveAudioSourceCard, AnOutputsMonitorChosenAsTheInputIsThereWhileItsOutputIs)
+{
+    if (!sharedServerConfigured())
+        GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
+    auto sink = std::make_unique<NullSink>(sinkName);
+    TempSettings settings;
+    ColorManager store(settings.path());
+    store.audioSource = AudioSource::microphone;
+    store.captureInput = sinkName + QStringLiteral(".monitor");
+    RealtimeAnalyzer analyzer;
+    AudioSourceCard card(store, analyzer);
+    card.show();
+    QComboBox *devices = card.devicePicker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !devices->currentText().contains(QStringLiteral("not connected")); },
+                                promptMs))
+        << devices->currentText().toStdString();
+    EXPECT_EQ(devices->currentIndex(), entryNamed(devices, store.captureInput.get()));
+    EXPECT_TRUE(card.note()->isHidden()) << card.note()->text().toStdString();
+
+    sink.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card.note()->isHidden(); }, promptMs));
+    EXPECT_TRUE(card.note()->text().contains(store.captureInput.get())) << card.note()->text().toStdString();
+    EXPECT_TRUE(devices->currentText().contains(QStringLiteral("not connected"))) << devices->currentText().toStdString();
+}
+
 } // namespace
