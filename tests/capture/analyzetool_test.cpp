@@ -349,7 +349,9 @@ TEST(LiveAnalyzeToolWait, CapturesOnceTheServerStartsAndAgainAfterItRestarts)
         ASSERT_TRUE(server.start());
         TonePlayer tone(hz, hz, {}, {}, server.address());
         ASSERT_TRUE(tone.waitUntilPlaying());
-        EXPECT_TRUE(lines.waitForTone(hz, int(showsWithinMs - sinceStart.elapsed())));
+        const bool shown = lines.waitForTone(hz, int(showsWithinMs - sinceStart.elapsed()));
+        errorLines();
+        EXPECT_TRUE(shown) << "the tool said: " << errorText.toStdString();
         EXPECT_LT(sinceStart.elapsed(), showsWithinMs);
         if (round == 0) {
             server.kill();

@@ -3,6 +3,7 @@
 #include "audio/realtimeanalyzer.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QThread>
@@ -237,30 +238,22 @@ QString PrivateSoundServer::address() const
     return QStringLiteral("unix:") + m_dir + (pipewire ? QStringLiteral("/pulse/native") : QStringLiteral("/native"));
 }
 
-void PrivateSoundServer::launch()
+bool PrivateSoundServer::start()
 {
     const QByteArray kind = qgetenv("SONOLUME_TEST_SOUND_SERVER");
     // The script stops every process of the server when it is told to end.
+    // It tells that the server is ready once the server answers and its null
+    // sink is the default: a PipeWire server answers before that.
     const QString script = QStringLiteral("source '" SONOLUME_SOURCE_DIR "/scripts/lib.sh'; "
-                                          "start_private_sound_server \"$0\" \"$1\"; "
+                                          "start_private_sound_server \"$0\" \"$1\"; : >\"$1/ready\"; "
                                           "sleep infinity & trap \"kill $!; exit 143\" TERM; wait");
     m_server.start(QStringLiteral("bash"),
                    {QStringLiteral("-c"), script, kind.isEmpty() ? QStringLiteral("pulseaudio") : QString::fromLatin1(kind), m_dir});
-}
-
-bool PrivateSoundServer::waitUntilAnswering()
-{
-    return pollFor(10000, [&] {
-        bool ok = false;
-        run(QStringLiteral("pactl"), {QStringLiteral("--server=") + address(), QStringLiteral("info")}, &ok);
-        return ok;
-    });
-}
-
-bool PrivateSoundServer::start()
-{
-    launch();
-    return m_server.waitForStarted() && waitUntilAnswering();
+    if (!m_server.waitForStarted())
+        return false;
+    const QString ready = m_dir + QStringLiteral("/ready");
+    pollFor(10000, [&] { return QFile::exists(ready) || m_server.waitForFinished(0); });
+    return QFile::exists(ready);
 }
 
 void PrivateSoundServer::kill()

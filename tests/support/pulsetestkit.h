@@ -112,11 +112,9 @@ public:
     PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
 
     QString address() const;
-    // Starts it without waiting for it to answer.
-    void launch();
-    // Starts it and waits until it answers; false if it does not.
+    // Starts it and waits until it answers with its null sink as the
+    // default; false if it does not.
     bool start();
-    bool waitUntilAnswering();
     // Ends it, every process of it.
     void kill();
 
