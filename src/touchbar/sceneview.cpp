@@ -54,7 +54,7 @@ void SceneView::advanceFrame()
 
 void SceneView::wake()
 {
-    if (!m_hidden && m_scene)
+    if (m_seen && m_scene)
         m_clock.start();
 }
 
@@ -128,16 +128,23 @@ QImage SceneView::pixelsBeneath(QPainter &painter) const
 void SceneView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_hidden = false;
     followScreen();
-    redraw();
+    setSeen(true);
 }
 
 void SceneView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_hidden = true;
-    m_clock.stop(); // nothing to show: no frames until shown again
+    setSeen(false);
+}
+
+void SceneView::setSeen(bool seen)
+{
+    m_seen = seen;
+    if (seen)
+        redraw();
+    else
+        m_clock.stop(); // nothing to show: no frames until seen again
 }
 
 void SceneView::followScreen()

@@ -17,9 +17,7 @@ class Scene;
 // something new: not while the view is hidden, and not once the scene is
 // at rest (a frame that changed nothing) until new data or a setting wakes
 // it. Styles move by the time passed, so a view shown or woken again picks
-// up where one that kept ticking would be. Hidden means hidden by the window
-// that showed the view: a surface that draws the view into buffers of its
-// own, never showing it on screen, gets its frames all the same.
+// up where one that kept ticking would be.
 class SceneView : public QWidget {
     Q_OBJECT
 
@@ -39,6 +37,12 @@ public:
     // A setting changed the scene: the next frame is drawn whatever the
     // scene's update says.
     void redraw();
+
+    // Whether the view's pictures can be seen. A window that shows the view
+    // says so by showing and hiding it; a surface that draws the view into
+    // buffers of its own says so here: unseen, nothing draws and no frame
+    // runs until it is seen again.
+    void setSeen(bool seen);
 
     // The size the view was made with; a strip wider than that may stretch it.
     QSize sizeHint() const override { return m_sizeInPoints; }
@@ -64,7 +68,7 @@ private:
 
     QSize m_sizeInPoints;
     bool m_redrawDue = true;
-    bool m_hidden = false; // hidden since shown (a view never shown is not)
+    bool m_seen = true; // a view never shown is seen until told otherwise
     std::shared_ptr<Scene> m_scene;
     FrameClock m_clock;
     SceneRenderer m_renderer;

@@ -64,13 +64,24 @@ void StripContent::showViews(TouchBar &bar)
         m_layout->addWidget(item->view());
         item->view()->show();
         m_views.append(item->view());
-        if (auto *sceneView = qobject_cast<SceneView *>(item->view()))
+        if (auto *sceneView = qobject_cast<SceneView *>(item->view())) {
             connect(sceneView, &SceneView::frameAdvanced, this, &StripContent::framesAdvanced, Qt::UniqueConnection);
+            sceneView->setSeen(m_viewsSeen);
+        }
         // A view's own width is its size hint; its width may be a stretched one.
         const QSize own = item->view()->sizeHint();
         m_viewWidths.append(own.isValid() ? own.width() : item->view()->width());
     }
     layOut();
+}
+
+void StripContent::setViewsSeen(bool seen)
+{
+    m_viewsSeen = seen;
+    for (const QPointer<QWidget> &view : std::as_const(m_views)) {
+        if (auto *sceneView = qobject_cast<SceneView *>(view.data()))
+            sceneView->setSeen(seen);
+    }
 }
 
 void StripContent::setStripWidth(int points)

@@ -32,6 +32,12 @@ public:
     // The width the content takes with its views at their own widths.
     int naturalWidth() const;
 
+    // Whether the views' pictures can be seen, for display systems that paint
+    // the content into buffers of their own: while unseen the views draw
+    // nothing and run no frames. A window holding the content tells its
+    // views by showing and hiding them.
+    void setViewsSeen(bool seen);
+
     // A press at a point of the content (for display systems whose pointer
     // events reach the program without a window of Qt's).
     void pointerPressed(QPoint position, Qt::MouseButton button, QPoint globalPosition);
@@ -54,4 +60,5 @@ private:
     QList<QPointer<QWidget>> m_views;
     QList<int> m_viewWidths;
     int m_stripWidth = 0;
+    bool m_viewsSeen = true;
 };

@@ -18,6 +18,9 @@ namespace {
 // A compositor that closes the strip again at once is not asked again at
 // once; a compositor that went away is looked for this often.
 constexpr int retryMilliseconds = 1000;
+// A compositor that asks for no frame this long shows the strip nowhere (its
+// screen is off or something covers it): the views rest until it asks.
+constexpr int unseenAfterMilliseconds = 1000;
 const char *const surfaceNamespace = "sonolume";
 
 LayerStrip *self(void *data)
@@ -61,6 +64,7 @@ LayerStrip::LayerStrip(StripContent &content, std::unique_ptr<WaylandConnection>
             createSurface();
     });
     connect(&m_content, &StripContent::framesAdvanced, this, &LayerStrip::draw);
+    m_content.setViewsSeen(false); // until the compositor has placed the surface
     adopt(std::move(connection));
 }
 
@@ -113,7 +117,8 @@ const WaylandOutput *LayerStrip::namedOutput() const
 
 void LayerStrip::createSurface()
 {
-    if (!m_connection || !m_connection->hasLayerShell())
+    // Without any screen there is nowhere to put it: it is made when one comes.
+    if (!m_connection || !m_connection->hasLayerShell() || m_connection->outputs().empty())
         return;
     // Without the named screen the compositor chooses one; the strip moves
     // to the named one when it comes back.
@@ -156,6 +161,7 @@ void LayerStrip::destroySurface()
     m_enteredOutput = nullptr;
     m_configured = false;
     m_mapped = false;
+    m_content.setViewsSeen(false);
     if (m_connection)
         m_connection->flush();
 }
@@ -175,7 +181,8 @@ void LayerStrip::configure(uint32_t serial, uint32_t width, uint32_t height)
     m_size = QSize(wholeWidth && width > 0 ? int(width) : m_content.naturalWidth(),
                    height > 0 ? int(height) : StripContent::height);
     m_content.resize(m_size);
-    m_configured = true;
+    if (!std::exchange(m_configured, true))
+        m_content.setViewsSeen(true);
     draw();
 }
 
@@ -201,6 +208,8 @@ void LayerStrip::draw()
     // One picture per frame the compositor asks for.
     if (m_frameCallback) {
         m_dirty = true;
+        if (m_sinceCommit.hasExpired(unseenAfterMilliseconds))
+            m_content.setViewsSeen(false); // back when the compositor asks for a frame
         return;
     }
     const int factor = scale();
@@ -220,6 +229,7 @@ void LayerStrip::draw()
     wl_callback_add_listener(m_frameCallback, &frameListener, this);
     buffer->markBusy();
     wl_surface_commit(m_surface);
+    m_sinceCommit.start();
     m_connection->flush();
 }
 
@@ -227,14 +237,20 @@ void LayerStrip::frameDone()
 {
     wl_callback_destroy(std::exchange(m_frameCallback, nullptr));
     m_mapped = true;
+    if (m_sinceCommit.hasExpired(unseenAfterMilliseconds))
+        m_content.setViewsSeen(true); // seen again: the views pick up where they would be
     if (m_dirty)
         draw();
 }
 
 void LayerStrip::followOutputs()
 {
-    if (!m_wanted || !m_layerSurface)
+    if (!m_wanted)
         return;
+    if (!m_layerSurface) {
+        createSurface(); // a screen has come
+        return;
+    }
     // The named screen is back: the strip returns to it.
     if (!m_onNamedOutput && namedOutput()) {
         destroySurface();

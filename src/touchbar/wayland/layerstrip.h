@@ -3,6 +3,7 @@
 #include "touchbar/stripsurface.h"
 #include "touchbar/wayland/shmbuffer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
@@ -72,6 +73,7 @@ private:
     bool m_mapped = false;
     bool m_dirty = false;
     QSize m_size; // in surface units (points)
+    QElapsedTimer m_sinceCommit; // since the latest picture went to the compositor
     ShmBufferPair m_buffers;
 
     QTimer m_retry;
