@@ -39,7 +39,9 @@ public:
     void setViewsSeen(bool seen);
 
     // A press at a point of the content (for display systems whose pointer
-    // events reach the program without a window of Qt's).
+    // events reach the program without a window of Qt's); a menu it asks
+    // for opens at globalPosition, in whatever points that display system's
+    // surface takes.
     void pointerPressed(QPoint position, Qt::MouseButton button, QPoint globalPosition);
 
 Q_SIGNALS:

@@ -2,6 +2,8 @@
 
 #include "settings/stripplacement.h"
 
+#include <QMenu>
+
 // Where the strip lives: one implementation per display system (a window on
 // X11, a layer surface on Wayland). Each shows the strip's content above
 // other windows on every workspace, at the placement it is given, and keeps
@@ -15,4 +17,7 @@ public:
     virtual void hide() = 0;
     // Asked to show; on some display systems the strip may wait for a screen.
     virtual bool isShown() const = 0;
+    // Opens the menu at the point where the strip told its content of the
+    // right click. A window of Qt's has Qt open it there, on the screen.
+    virtual void popUpMenu(QMenu &menu, QPoint position) { menu.popup(position); }
 };

@@ -54,7 +54,7 @@ StripWindow::StripWindow() : m_content(std::make_unique<StripContent>())
     });
     connect(m_content.get(), &StripContent::menuRequested, this, [this](QPoint globalPosition) {
         if (m_contextMenu)
-            m_contextMenu->popup(globalPosition);
+            m_surface->popUpMenu(*m_contextMenu, globalPosition);
     });
 }
 

@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QThread>
 
 #include <csignal>
+#include <unistd.h>
 
 QString runTool(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
@@ -64,4 +66,31 @@ QString StripProgram::errors()
 {
     m_errors += QString::fromUtf8(m_process.readAllStandardError());
     return m_errors;
+}
+
+double StripProgram::mainThreadSeconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    // The fields after the command's name, which may hold spaces: user and
+    // system time are the 12th and 13th of them, in clock ticks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0.0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+long long StripProgram::mainThreadWakeups() const
+{
+    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix("voluntary_ctxt_switches:");
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().toLongLong();
+    }
+    return 0;
 }

@@ -27,6 +27,10 @@ public:
     StripProgram &operator=(const StripProgram &) = delete;
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Seconds of processor time its main thread has taken so far.
+    double mainThreadSeconds() const;
+    // How often its main thread has gone to sleep and woken so far.
+    long long mainThreadWakeups() const;
     // What it wrote to standard error so far.
     QString errors();
 

@@ -4,6 +4,7 @@
 
 #include "stripprogram.h"
 #include "tiledwindow.h"
+#include "virtualpointer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <linux/input-event-codes.h>
 
 #include <cstdlib>
 #include <functional>
@@ -114,6 +118,29 @@ protected:
             << program.errors().toStdString();
         return image;
     }
+    // What differs from the background above the strip, in the strip's
+    // columns (the compositor draws the pointer too: one elsewhere is left
+    // out), in screen coordinates.
+    QRect menuAbove(const QImage &image, const QRect &shownStrip) const
+    {
+        const QRect above(shownStrip.left(), 0, shownStrip.width(), shownStrip.top());
+        return strip(image.copy(above)).translated(above.topLeft());
+    }
+    // Right-clicks at the point until the strip's menu shows (the program
+    // learns of a new pointer device a moment after the compositor does);
+    // the screen with the menu.
+    QImage openMenu(VirtualPointer &pointer, QPoint at, const QRect &shownStrip) const
+    {
+        QImage image;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            pointer.moveTo(at);
+            pointer.click(BTN_RIGHT);
+            if (waitUntil([&] { return !menuAbove(image = grab(), shownStrip).isEmpty(); }, 1500))
+                return image;
+        }
+        ADD_FAILURE() << "no menu";
+        return image;
+    }
 };
 
 TEST_F(LiveSwayStripTest, MusicShowsAtTheBottomCentreOnEveryWorkspace)
@@ -173,13 +200,20 @@ int tiledHeight(const QJsonObject &node)
     return 0;
 }
 
+// sway's account of its windows.
+QJsonObject tree()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment sway;
+    sway.insert(QStringLiteral("SWAYSOCK"), environment.value(QStringLiteral("SONOLUME_TEST_SWAYSOCK")));
+    return QJsonDocument::fromJson(runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}, sway).toUtf8()).object();
+}
+
 TEST_F(LiveSwayStripTest, ReservingTheEdgeShrinksTiledWindows)
 {
     TiledWindow window(qPrintable(environment.value(QStringLiteral("WAYLAND_DISPLAY"))));
     ASSERT_TRUE(window.opened());
-    const auto height = [&] {
-        return tiledHeight(QJsonDocument::fromJson(sway({QStringLiteral("-t"), QStringLiteral("get_tree")}).toUtf8()).object());
-    };
+    const auto height = [] { return tiledHeight(tree()); };
     ASSERT_TRUE(waitUntil([&] { return height() == screen.height(); })) << height();
     {
         // By default the strip covers the window's bottom rows.
@@ -190,6 +224,105 @@ TEST_F(LiveSwayStripTest, ReservingTheEdgeShrinksTiledWindows)
     }
     StripProgram reserving(environment, {{QStringLiteral("sl_reserveSpace"), QStringLiteral("true")}});
     EXPECT_TRUE(waitUntil([&] { return height() == screen.height() - 30; })) << height();
+}
+
+// What the program has shown the compositor so far, by the client's own
+// account of its requests (WAYLAND_DEBUG): every picture ends in a commit.
+qsizetype commits(StripProgram &program)
+{
+    static const QRegularExpression commit(QStringLiteral("-> wl_surface@\\d+\\.commit\\(\\)"));
+    return program.errors().count(commit);
+}
+
+// Nothing draws and nothing ticks while the strip cannot be seen: under a
+// fullscreen window (the compositor asks for no frames) or stopped. The
+// plasma moves even in silence: only the strip's being unseen stops it.
+TEST_F(LiveSwayStripTest, DrawsNothingWhileCoveredOrStopped)
+{
+    environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    Music music;
+    StripProgram program(environment, {{QStringLiteral("sl_visualizerMode"), QStringLiteral("plasma")}});
+    const QRect expected(QPoint((screen.width() - 707) / 2, screen.height() - 30), QSize(707, 30));
+    const QRect view = expected.adjusted(22, 0, 0, 0);
+    waitForPicture(program, [&](const QImage &image) { return placed(strip(image), expected) && lit(image, view); });
+    // Quiet for two seconds: no picture, no frame ticking (a frame clock
+    // wakes the main thread 60 times a second), no spinning.
+    const auto quiet = [&](const char *what, long long mostWakeups) {
+        SCOPED_TRACE(what);
+        QTest::qWait(1500); // the compositor's last frames, and the strip's patience
+        const qsizetype before = commits(program);
+        const double busy = program.mainThreadSeconds();
+        const long long wakeups = program.mainThreadWakeups();
+        QTest::qWait(2000);
+        EXPECT_EQ(commits(program), before) << "no picture";
+        EXPECT_LT(program.mainThreadWakeups() - wakeups, mostWakeups);
+        EXPECT_LT(program.mainThreadSeconds() - busy, 0.5);
+    };
+    const auto drawing = [&] {
+        const qsizetype before = commits(program);
+        return waitUntil([&] { return commits(program) > before + 10; });
+    };
+
+    {
+        TiledWindow window(qPrintable(environment.value(QStringLiteral("WAYLAND_DISPLAY"))));
+        ASSERT_TRUE(window.opened());
+        ASSERT_TRUE(waitUntil([&] { return tiledHeight(tree()) > 0; }));
+        sway({QStringLiteral("[title=\"tiled window\"]"), QStringLiteral("fullscreen"), QStringLiteral("enable")});
+        EXPECT_TRUE(waitUntil([&] { return strip(grab().copy(expected)).isEmpty(); })) << "the window covers the strip";
+        quiet("covered", 2 * 45); // capture runs on: its analyses still reach the main thread
+        sway({QStringLiteral("[title=\"tiled window\"]"), QStringLiteral("fullscreen"), QStringLiteral("disable")});
+        EXPECT_TRUE(drawing()) << "uncovered, it moves on";
+    }
+
+    // Stopped from its own menu: gone, and nothing runs.
+    VirtualPointer pointer(qPrintable(environment.value(QStringLiteral("WAYLAND_DISPLAY"))), screen);
+    ASSERT_TRUE(pointer.opened());
+    const QRect shown = menuAbove(openMenu(pointer, view.center(), expected), expected);
+    pointer.moveTo(QPoint(shown.left() + 20, shown.top() + 10)); // Stop Visualizer, the first command
+    pointer.click(BTN_LEFT);
+    EXPECT_TRUE(waitUntil([&] { return strip(grab().copy(expected)).isEmpty(); })) << "gone";
+    quiet("stopped", 10); // capture stops too
+}
+
+// Without any X display Qt's popups cannot reach the compositor: the menu
+// comes as a popup of the strip's own, under the pointer, and runs the
+// command clicked.
+TEST_F(LiveSwayStripTest, RightClickOpensTheMenuUnderThePointer)
+{
+    StripProgram program(environment);
+    const QRect expected(QPoint((screen.width() - 707) / 2, screen.height() - 30), QSize(707, 30));
+    waitForPicture(program, [&](const QImage &image) { return placed(strip(image), expected); });
+    VirtualPointer pointer(qPrintable(environment.value(QStringLiteral("WAYLAND_DISPLAY"))), screen);
+    ASSERT_TRUE(pointer.opened());
+    const QPoint press(screen.width() / 2, screen.height() - 15);
+    const auto menu = [&](const QImage &image) { return menuAbove(image, expected); };
+
+    // No room below the point: the menu rises from it, its corner beside the pointer.
+    const QImage opened = openMenu(pointer, press, expected);
+    const QRect shown = menu(opened);
+    EXPECT_EQ(shown.left(), press.x() + 1);
+    EXPECT_EQ(shown.bottom(), expected.top() - 1) << "it reaches down into the strip, to the pointer";
+    EXPECT_GE(shown.height(), 3 * 16) << "three commands";
+
+    // A click elsewhere ends it and runs nothing.
+    pointer.moveTo(QPoint(100, 100));
+    pointer.click(BTN_LEFT);
+    const QImage closed = waitForPicture(program, [&](const QImage &image) { return menu(image).isEmpty(); });
+    EXPECT_TRUE(menu(closed).isEmpty());
+    EXPECT_TRUE(program.running());
+
+    // The item under the pointer lights up; its click runs it: the last is Quit.
+    openMenu(pointer, press, expected);
+    const QPoint quit(press.x() + 20, press.y() - 8);
+    pointer.moveTo(quit);
+    // Right of the items' names, and clear of the pointer's picture: Quit's
+    // row against the first command's.
+    const int clear = shown.right() - 4;
+    const auto quitLit = [&](const QImage &image) { return image.pixel(clear, quit.y()) != image.pixel(clear, shown.top() + 10); };
+    EXPECT_FALSE(quitLit(opened));
+    EXPECT_TRUE(quitLit(waitForPicture(program, quitLit)));
+    pointer.click(BTN_LEFT);
+    EXPECT_TRUE(waitUntil([&] { return !program.running(); })) << "Quit Sonolume ends the program";
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #include "touchbar/wayland/layerstrip.h"
 
 #include "touchbar/stripcontent.h"
+#include "touchbar/wayland/menupopup.h"
+#include "touchbar/wayland/surfacepainter.h"
 #include "touchbar/wayland/waylandconnection.h"
 
 #include "wlr-layer-shell-unstable-v1-client.h"
 
 #include <wayland-client.h>
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <climits>
 #include <cstdio>
 
 namespace {
@@ -49,10 +47,6 @@ const wl_surface_listener LayerStrip::surfaceListener = {
         },
 };
 
-const wl_callback_listener LayerStrip::frameListener = {
-    .done = [](void *data, wl_callback *, uint32_t) { self(data)->frameDone(); },
-};
-
 LayerStrip::LayerStrip(StripContent &content, std::unique_ptr<WaylandConnection> connection) : m_content(content)
 {
     m_retry.setSingleShot(true);
@@ -77,7 +71,7 @@ void LayerStrip::adopt(std::unique_ptr<WaylandConnection> connection)
 {
     m_connection = std::move(connection);
     connect(m_connection.get(), &WaylandConnection::outputsChanged, this, &LayerStrip::followOutputs);
-    connect(m_connection.get(), &WaylandConnection::pointerPressed, this, &LayerStrip::pointerPressed);
+    connect(m_connection.get(), &WaylandConnection::pointerButton, this, &LayerStrip::pointerButton);
     connect(m_connection.get(), &WaylandConnection::lost, this, &LayerStrip::connectionLost, Qt::QueuedConnection);
 }
 
@@ -126,6 +120,13 @@ void LayerStrip::createSurface()
     m_onNamedOutput = output != nullptr;
     m_surface = wl_compositor_create_surface(m_connection->compositor());
     wl_surface_add_listener(m_surface, &surfaceListener, this);
+    m_painter = std::make_unique<SurfacePainter>(*m_connection, m_surface,
+                                                 [this](QImage &image) { m_content.render(&image); });
+    m_painter->onFrame = [this] {
+        // Seen again: the views pick up where they would be.
+        if (std::exchange(m_unseen, false))
+            m_content.setViewsSeen(true);
+    };
     m_layerSurface = zwlr_layer_shell_v1_get_layer_surface(m_connection->layerShell(), m_surface,
                                                            output ? output->output : nullptr,
                                                            ZWLR_LAYER_SHELL_V1_LAYER_TOP, surfaceNamespace);
@@ -151,16 +152,15 @@ void LayerStrip::createSurface()
 
 void LayerStrip::destroySurface()
 {
-    if (m_frameCallback)
-        wl_callback_destroy(std::exchange(m_frameCallback, nullptr));
+    m_menu.reset(); // a popup goes before its parent
+    m_painter.reset();
     if (m_layerSurface)
         zwlr_layer_surface_v1_destroy(std::exchange(m_layerSurface, nullptr));
     if (m_surface)
         wl_surface_destroy(std::exchange(m_surface, nullptr));
-    m_buffers.clear();
     m_enteredOutput = nullptr;
     m_configured = false;
-    m_mapped = false;
+    m_unseen = false;
     m_content.setViewsSeen(false);
     if (m_connection)
         m_connection->flush();
@@ -203,44 +203,17 @@ int LayerStrip::scale() const
 
 void LayerStrip::draw()
 {
-    if (!m_layerSurface || !m_configured)
+    if (!m_configured)
         return;
-    // One picture per frame the compositor asks for.
-    if (m_frameCallback) {
-        m_dirty = true;
-        if (m_sinceCommit.hasExpired(unseenAfterMilliseconds))
+    if (m_painter->waitingForFrame()) {
+        if (!m_unseen && m_sinceCommit.hasExpired(unseenAfterMilliseconds)) {
+            m_unseen = true;
             m_content.setViewsSeen(false); // back when the compositor asks for a frame
-        return;
+        }
+    } else {
+        m_sinceCommit.start();
     }
-    const int factor = scale();
-    ShmBuffer *buffer = m_buffers.freeBuffer(m_connection->shm(), m_size * factor);
-    if (!buffer) {
-        m_dirty = true;
-        return;
-    }
-    m_dirty = false;
-    buffer->image().setDevicePixelRatio(factor);
-    m_content.render(&buffer->image());
-
-    wl_surface_set_buffer_scale(m_surface, factor);
-    wl_surface_attach(m_surface, buffer->buffer(), 0, 0);
-    wl_surface_damage_buffer(m_surface, 0, 0, INT32_MAX, INT32_MAX);
-    m_frameCallback = wl_surface_frame(m_surface);
-    wl_callback_add_listener(m_frameCallback, &frameListener, this);
-    buffer->markBusy();
-    wl_surface_commit(m_surface);
-    m_sinceCommit.start();
-    m_connection->flush();
-}
-
-void LayerStrip::frameDone()
-{
-    wl_callback_destroy(std::exchange(m_frameCallback, nullptr));
-    m_mapped = true;
-    if (m_sinceCommit.hasExpired(unseenAfterMilliseconds))
-        m_content.setViewsSeen(true); // seen again: the views pick up where they would be
-    if (m_dirty)
-        draw();
+    m_painter->draw(m_size, scale());
 }
 
 void LayerStrip::followOutputs()
@@ -257,7 +230,6 @@ void LayerStrip::followOutputs()
         createSurface();
         return;
     }
-    m_dirty = true;
     draw(); // a scale may have changed
 }
 
@@ -281,26 +253,30 @@ void LayerStrip::reconnect()
         createSurface();
 }
 
-void LayerStrip::pointerPressed(wl_surface *surface, QPointF position, Qt::MouseButton button)
+void LayerStrip::pointerButton(wl_surface *surface, QPointF position, Qt::MouseButton button, bool pressed,
+                               uint32_t serial)
 {
-    if (surface && surface == m_surface)
-        m_content.pointerPressed(position.toPoint(), button, globalPosition(position));
+    if (!pressed || !surface || surface != m_surface)
+        return;
+    m_pressSerial = serial;
+    // The content's own points are the surface's: a menu it asks for opens
+    // at the point of the press.
+    m_content.pointerPressed(position.toPoint(), button, position.toPoint());
 }
 
-QPoint LayerStrip::globalPosition(QPointF local) const
+void LayerStrip::popUpMenu(QMenu &menu, QPoint position)
 {
-    // Qt's screen of the same name, where Qt sees the compositor's outputs
-    // (through XWayland too); its primary screen otherwise.
-    const WaylandOutput *output = m_connection ? m_connection->outputOf(m_enteredOutput) : nullptr;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    for (QScreen *candidate : QGuiApplication::screens()) {
-        if (output && candidate->name() == output->name)
-            screen = candidate;
-    }
-    if (!screen)
-        return local.toPoint();
-    const QSize area = output ? output->logicalSize() : screen->geometry().size();
-    const QPoint corner((area.width() - m_size.width()) / 2,
-                        m_placement.edge == StripEdge::top ? 0 : area.height() - m_size.height());
-    return screen->geometry().topLeft() + corner + local.toPoint();
+    if (!m_layerSurface || !m_connection->windowManager() || !m_connection->seat())
+        return;
+    m_menu = std::make_unique<MenuPopup>(*m_connection, m_layerSurface, menu, position, scale(), m_pressSerial);
+    // Ended from within its own event: destroyed once that has returned.
+    connect(m_menu.get(), &MenuPopup::finished, this, [this, popup = m_menu.get()] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, popup] {
+                if (m_menu.get() == popup)
+                    m_menu.reset();
+            },
+            Qt::QueuedConnection);
+    });
 }

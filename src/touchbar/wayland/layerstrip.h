@@ -1,7 +1,6 @@
 #pragma once
 
 #include "touchbar/stripsurface.h"
-#include "touchbar/wayland/shmbuffer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -10,10 +9,11 @@
 
 #include <memory>
 
+class MenuPopup;
 class StripContent;
+class SurfacePainter;
 class WaylandConnection;
 struct WaylandOutput;
-struct wl_callback;
 struct wl_output;
 struct wl_surface;
 struct zwlr_layer_surface_v1;
@@ -35,9 +35,9 @@ public:
     void show(const StripPlacement &placement) override;
     void hide() override;
     bool isShown() const override { return m_wanted; }
-
-    // The compositor has shown a picture of the strip (tests wait for it).
-    bool isMapped() const { return m_mapped; }
+    // As a popup of the layer surface, at the point of the press that asked
+    // for it (in the content's points, which are the surface's).
+    void popUpMenu(QMenu &menu, QPoint position) override;
 
 private:
     void adopt(std::unique_ptr<WaylandConnection> connection);
@@ -46,18 +46,15 @@ private:
     void recreateSoon();
     void configure(uint32_t serial, uint32_t width, uint32_t height);
     void draw();
-    void frameDone();
     void followOutputs();
     void connectionLost();
     void reconnect();
-    void pointerPressed(wl_surface *surface, QPointF position, Qt::MouseButton button);
+    void pointerButton(wl_surface *surface, QPointF position, Qt::MouseButton button, bool pressed, uint32_t serial);
     const WaylandOutput *namedOutput() const;
     int scale() const;
-    QPoint globalPosition(QPointF local) const;
 
     static const struct zwlr_layer_surface_v1_listener layerListener;
     static const struct wl_surface_listener surfaceListener;
-    static const struct wl_callback_listener frameListener;
 
     StripContent &m_content;
     std::unique_ptr<WaylandConnection> m_connection;
@@ -66,15 +63,15 @@ private:
 
     wl_surface *m_surface = nullptr;
     zwlr_layer_surface_v1 *m_layerSurface = nullptr;
-    wl_callback *m_frameCallback = nullptr;
     wl_output *m_enteredOutput = nullptr;
     bool m_onNamedOutput = false;
     bool m_configured = false;
-    bool m_mapped = false;
-    bool m_dirty = false;
-    QSize m_size; // in surface units (points)
-    QElapsedTimer m_sinceCommit; // since the latest picture went to the compositor
-    ShmBufferPair m_buffers;
+    bool m_unseen = false; // the compositor has asked for no frame for a while
+    QSize m_size;          // in surface units (points)
+    std::unique_ptr<SurfacePainter> m_painter;
+    QElapsedTimer m_sinceCommit; // since the latest picture the compositor was ready for
+    std::unique_ptr<MenuPopup> m_menu;
+    uint32_t m_pressSerial = 0;
 
     QTimer m_retry;
 };

@@ -66,9 +66,3 @@ ShmBuffer *ShmBufferPair::freeBuffer(wl_shm *shm, QSize pixels)
     }
     return nullptr;
 }
-
-void ShmBufferPair::clear()
-{
-    for (std::unique_ptr<ShmBuffer> &buffer : m_buffers)
-        buffer.reset();
-}

@@ -43,7 +43,6 @@ public:
     // A free buffer of that size (made anew when the size changed); null
     // while both are busy or when no memory can be had.
     ShmBuffer *freeBuffer(wl_shm *shm, QSize pixels);
-    void clear();
 
 private:
     std::unique_ptr<ShmBuffer> m_buffers[2];

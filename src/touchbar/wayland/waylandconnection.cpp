@@ -1,6 +1,7 @@
 #include "touchbar/wayland/waylandconnection.h"
 
 #include "wlr-layer-shell-unstable-v1-client.h"
+#include "xdg-shell-client.h"
 
 #include <wayland-client.h>
 
@@ -70,23 +71,23 @@ const wl_pointer_listener WaylandConnection::pointerListener = {
     .enter =
         [](void *data, wl_pointer *, uint32_t, wl_surface *surface, wl_fixed_t x, wl_fixed_t y) {
             self(data)->m_pointerSurface = surface;
-            self(data)->m_pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+            self(data)->movePointer(x, y);
         },
-    .leave = [](void *data, wl_pointer *, uint32_t, wl_surface *) { self(data)->m_pointerSurface = nullptr; },
-    .motion =
-        [](void *data, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            self(data)->m_pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    .leave =
+        [](void *data, wl_pointer *, uint32_t, wl_surface *surface) {
+            self(data)->m_pointerSurface = nullptr;
+            Q_EMIT self(data)->pointerLeft(surface);
         },
+    .motion = [](void *data, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) { self(data)->movePointer(x, y); },
     .button =
-        [](void *data, wl_pointer *, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+        [](void *data, wl_pointer *, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
             WaylandConnection *connection = self(data);
-            if (state != WL_POINTER_BUTTON_STATE_PRESSED || !connection->m_pointerSurface)
-                return;
             const Qt::MouseButton which = button == BTN_LEFT ? Qt::LeftButton
                 : button == BTN_RIGHT                        ? Qt::RightButton
                                                              : Qt::NoButton;
-            if (which != Qt::NoButton)
-                Q_EMIT connection->pointerPressed(connection->m_pointerSurface, connection->m_pointerPosition, which);
+            if (connection->m_pointerSurface && which != Qt::NoButton)
+                Q_EMIT connection->pointerButton(connection->m_pointerSurface, connection->m_pointerPosition, which,
+                                                 state == WL_POINTER_BUTTON_STATE_PRESSED, serial);
         },
     .axis = [](void *, wl_pointer *, uint32_t, uint32_t, wl_fixed_t) { ignore(); },
     .frame = [](void *, wl_pointer *) { ignore(); },
@@ -94,6 +95,11 @@ const wl_pointer_listener WaylandConnection::pointerListener = {
     .axis_stop = [](void *, wl_pointer *, uint32_t, uint32_t) { ignore(); },
     .axis_discrete = [](void *, wl_pointer *, uint32_t, int32_t) { ignore(); },
     .axis_value120 = [](void *, wl_pointer *, uint32_t, int32_t) { ignore(); },
+};
+
+// A client that does not answer the window manager's pings is taken for hung.
+const xdg_wm_base_listener WaylandConnection::windowManagerListener = {
+    .ping = [](void *, xdg_wm_base *windowManager, uint32_t serial) { xdg_wm_base_pong(windowManager, serial); },
 };
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open()
@@ -130,6 +136,8 @@ WaylandConnection::~WaylandConnection()
         wl_pointer_destroy(m_pointer);
     if (m_seat)
         wl_seat_destroy(m_seat);
+    if (m_windowManager)
+        xdg_wm_base_destroy(m_windowManager);
     if (m_layerShell) {
         if (m_layerShellVersion >= 3)
             zwlr_layer_shell_v1_destroy(m_layerShell);
@@ -180,6 +188,9 @@ void WaylandConnection::addGlobal(uint32_t name, const char *interface, uint32_t
         m_layerShellVersion = std::min(version, layerShellVersion);
         m_layerShell = bind<zwlr_layer_shell_v1>(m_registry, name, zwlr_layer_shell_v1_interface, version,
                                                   layerShellVersion);
+    } else if (!std::strcmp(interface, xdg_wm_base_interface.name)) {
+        m_windowManager = bind<xdg_wm_base>(m_registry, name, xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(m_windowManager, &windowManagerListener, this);
     } else if (!std::strcmp(interface, wl_seat_interface.name) && !m_seat) {
         m_seat = bind<wl_seat>(m_registry, name, wl_seat_interface, version, seatVersion);
         wl_seat_add_listener(m_seat, &seatListener, this);
@@ -203,6 +214,13 @@ void WaylandConnection::removeGlobal(uint32_t name)
     m_outputs.erase(gone);
     Q_EMIT outputsChanged();
     wl_output_destroy(output->output);
+}
+
+void WaylandConnection::movePointer(wl_fixed_t x, wl_fixed_t y)
+{
+    m_pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    if (m_pointerSurface)
+        Q_EMIT pointerMoved(m_pointerSurface, m_pointerPosition);
 }
 
 void WaylandConnection::setSeatCapabilities(uint32_t capabilities)

@@ -17,6 +17,7 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct wl_surface;
+struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 
 Q_DECLARE_OPAQUE_POINTER(wl_surface *)
@@ -39,6 +40,9 @@ public:
     wl_compositor *compositor() const { return m_compositor; }
     wl_shm *shm() const { return m_shm; }
     zwlr_layer_shell_v1 *layerShell() const { return m_layerShell; }
+    // For popups of a layer surface; null where the compositor has none.
+    xdg_wm_base *windowManager() const { return m_windowManager; }
+    wl_seat *seat() const { return m_seat; }
     const std::vector<std::unique_ptr<WaylandOutput>> &outputs() const { return m_outputs; }
     const WaylandOutput *outputOf(const wl_output *output) const;
 
@@ -47,7 +51,12 @@ public:
 
 Q_SIGNALS:
     void outputsChanged();
-    void pointerPressed(wl_surface *surface, QPointF position, Qt::MouseButton button);
+    // The pointer is over the surface at that point (in surface units).
+    void pointerMoved(wl_surface *surface, QPointF position);
+    void pointerLeft(wl_surface *surface);
+    // A button went down or up over the surface; the serial of a press lets
+    // a popup take the pointer.
+    void pointerButton(wl_surface *surface, QPointF position, Qt::MouseButton button, bool pressed, uint32_t serial);
     // The compositor closed the connection or went away; nothing here may be
     // used any more.
     void lost();
@@ -58,11 +67,13 @@ private:
     void addGlobal(uint32_t name, const char *interface, uint32_t version);
     void removeGlobal(uint32_t name);
     void setSeatCapabilities(uint32_t capabilities);
+    void movePointer(int32_t x, int32_t y); // wl_fixed_t
 
     static const struct wl_registry_listener registryListener;
     static const struct wl_output_listener outputListener;
     static const struct wl_seat_listener seatListener;
     static const struct wl_pointer_listener pointerListener;
+    static const struct xdg_wm_base_listener windowManagerListener;
 
     wl_display *m_display = nullptr;
     wl_registry *m_registry = nullptr;
@@ -70,6 +81,7 @@ private:
     wl_shm *m_shm = nullptr;
     zwlr_layer_shell_v1 *m_layerShell = nullptr;
     uint32_t m_layerShellVersion = 0;
+    xdg_wm_base *m_windowManager = nullptr;
     wl_seat *m_seat = nullptr;
     wl_pointer *m_pointer = nullptr;
     wl_surface *m_pointerSurface = nullptr;
