@@ -6,8 +6,8 @@ using Clock = FrameSchedule::Clock;
 
 // Frames further apart than this are not drawn to be watched.
 constexpr Clock::duration longestPeriod = std::chrono::milliseconds(100);
-// Frames missed before the schedule counts as stalled.
-constexpr int stalledAfter = 3;
+// The grid of frames that stopped before they came steadily: 60 Hz.
+constexpr Clock::duration restingPeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / 60;
 
 } // namespace
 
@@ -27,10 +27,15 @@ void FrameSchedule::taken(Clock::time_point at)
 
 Clock::time_point FrameSchedule::wakeFor(Clock::time_point ready) const
 {
-    const Clock::duration period{m_period.load(std::memory_order_relaxed)};
+    const Clock::duration steadyPeriod{m_period.load(std::memory_order_relaxed)};
     const Clock::time_point last{Clock::duration(m_lastFrame.load(std::memory_order_relaxed))};
-    if (period <= Clock::duration{} || ready < last || ready - last > stalledAfter * period)
+    const bool stopped = ready - last > longestPeriod;
+    if (last == Clock::time_point{} || ready < last || (!stopped && steadyPeriod <= Clock::duration{}))
         return ready;
+    // Frames that stopped (a picture at rest) keep their grid, or that of
+    // the usual rate: waking on it costs no more wake-ups than drawing,
+    // however the server's packets fall.
+    const Clock::duration period = steadyPeriod > Clock::duration{} ? steadyPeriod : restingPeriod;
     // The first frame at least `lead` after ready, counted on from the last.
     const auto framesOn = (ready + lead - last + period - Clock::duration(1)) / period;
     return last + framesOn * period - lead;

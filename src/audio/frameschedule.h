@@ -21,9 +21,9 @@ public:
     // A frame took the analyses at `at`.
     void taken(Clock::time_point at);
     // When to wake for audio that is ready at `ready`: `lead` before the
-    // first frame expected at least `lead` after it; `ready` itself while
-    // frames do not come at a steady rate (none drawn, or the timer
-    // stalled).
+    // first frame expected at least `lead` after it, also once frames have
+    // stopped (on the grid of 60 Hz if they never came steadily); `ready`
+    // itself before the first frame and while frames come unevenly.
     Clock::time_point wakeFor(Clock::time_point ready) const;
 
 private:

@@ -62,6 +62,8 @@ void RealtimeAnalyzer::feedRingBuffer(const float *samples, int count, float sam
     while (count > 0) {
         const int run = std::min(count, hopSize - m_hopCount);
         std::copy_n(samples, run, m_ringBuffer.begin() + m_ringHead);
+        const bool silent = std::all_of(samples, samples + run, [](float sample) { return sample == 0.0f; });
+        m_silentSamples = silent ? std::min(m_silentSamples + run, fftSize) : 0;
         samples += run;
         count -= run;
         m_ringHead = (m_ringHead + run) & (fftSize - 1);
@@ -79,6 +81,15 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
         return;
 
     m_layout.configure(sampleRate, _bandCount.load(std::memory_order_relaxed), binCount);
+    // Silence analysed once is silence again at any sensitivity: while
+    // nothing plays, the thread makes no analysis and wakes nobody. The first
+    // sound after it wakes the main thread at once, since no frames run to
+    // take it.
+    const bool silent = m_silentSamples == fftSize;
+    const bool silenceEnds = m_silentBandCount >= 0 && !silent;
+    if (silent && m_silentBandCount == m_layout.count())
+        return;
+    m_silentBandCount = silent ? m_layout.count() : -1;
     windowLatestSamples();
     // Bins above the top band (16 kHz) are never shown.
     m_fftSetup.powers(m_powers, m_layout.binsUsed());
@@ -95,7 +106,8 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     // A feed on this object's own thread (a file, a test) delivers for
     // itself. The wake-up is posted to this object: if the analyzer is gone
     // by then, Qt drops the call.
-    if (m_analyses.put({std::move(bands), latestWaveform()}) && QThread::currentThread() != thread())
+    const bool wake = m_analyses.put({std::move(bands), latestWaveform()}) || silenceEnds;
+    if (wake && QThread::currentThread() != thread())
         CrossThreadCall::post(this, [this] { deliverAnalyses(); });
 }
 
@@ -111,6 +123,15 @@ void RealtimeAnalyzer::deliverAnalysesToFrame()
 {
     m_frames.taken(FrameSchedule::Clock::now());
     deliverAnalyses();
+}
+
+int RealtimeAnalyzer::framesWanted() const
+{
+    // What completes the hop. While all there is to hear is silence, two
+    // hops more: a sound that starts is read up to two frames later, and the
+    // capture thread wakes half as often as while music plays.
+    constexpr int hopsMoreInSilence = 2;
+    return hopSize - m_hopCount + (m_silentSamples == fftSize ? hopsMoreInSilence * hopSize : 0);
 }
 
 const float *RealtimeAnalyzer::ringBlock(int block) const
@@ -194,7 +215,7 @@ void RealtimeAnalyzer::startCapture(AudioSource source)
     const std::uint64_t id = ++m_lastCaptureId;
     auto feed = [this](const float *samples, int count, float sampleRate) {
         feedRingBuffer(samples, count, sampleRate);
-        return hopSize - m_hopCount;
+        return framesWanted();
     };
     // Runs on the PulseAudio thread: the event crosses to the main thread, and
     // Qt drops it if the analyzer is gone by then.

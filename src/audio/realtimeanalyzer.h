@@ -119,6 +119,8 @@ private:
     };
 
     void runFFT(float sampleRate);
+    // Frames the capture thread may let gather before it reads them.
+    int framesWanted() const;
     // The latest fftSize samples, oldest first, times the window, into the FFT's frame.
     void windowLatestSamples();
     std::vector<float> latestWaveform() const;
@@ -139,6 +141,10 @@ private:
     // whole number of hops, so ringHead % hopSize == hopCount.
     int m_ringHead = 0;
     int m_hopCount = 0;
+    // Zero samples at the end of the ring, up to a whole window of them.
+    int m_silentSamples = 0;
+    // The band count of the latest analysis if it analysed silence, else -1.
+    int m_silentBandCount = -1;
 
     // Working buffers of the analysis, made once.
     PackedRealFft m_fftSetup;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -72,7 +72,10 @@ TEST(AnalyzerBadInput, EverySignalAtEveryRateAndBandCountStaysInRange)
                 analyzer.feedRingBuffer(block.data(), int(block.size()), rate);
                 analyzer.deliverAnalyses();
 
-                ASSERT_EQ(spectra.size(), block.size() / RealtimeAnalyzer::hopSize);
+                // Silence is analysed until the window holds nothing else, then no more.
+                const bool silence = std::all_of(block.begin(), block.end(), [](float s) { return s == 0.0f; });
+                const std::size_t analysed = silence ? RealtimeAnalyzer::fftSize : block.size();
+                ASSERT_EQ(spectra.size(), analysed / RealtimeAnalyzer::hopSize);
                 for (const std::vector<float> &bands : spectra) {
                     ASSERT_EQ(bands.size(), std::size_t(bandCount));
                     for (float value : bands)

@@ -1,12 +1,13 @@
 // When the capture thread wakes for audio that is ready: just before the
-// frame that will take its analysis while frames come steadily, at once
-// otherwise.
+// frame that will take its analysis while frames come steadily or once they
+// have stopped, at once otherwise.
 
 #include "audio/frameschedule.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,7 +74,6 @@ TEST(FrameSchedule, WakesWhenReadyWithoutSteadyFrames)
         {"a single spacing", {16ms}, 5ms},
         {"spacings far apart", {16ms, 40ms, 5ms, 30ms}, 5ms},
         {"frames slower than any drawn to be watched", {200ms, 200ms, 200ms}, 5ms},
-        {"frames stopped a while ago", std::vector<Clock::duration>(20, 16ms), 100ms},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,5 +81,35 @@ TEST(FrameSchedule, WakesWhenReadyWithoutSteadyFrames)
         const Clock::time_point last = takeFrames(schedule, c.spacings);
         const Clock::time_point ready = last + c.readyAfterLast;
         EXPECT_EQ(schedule.wakeFor(ready), ready);
+    }
+}
+
+// A picture at rest draws no frames: the capture thread keeps to the grid
+// the frames kept, however long ago they stopped, or to one of 60 Hz if
+// they stopped before they came steadily, rather than waking for every
+// packet of the silence it hears.
+TEST(FrameSchedule, FramesThatStoppedKeepTheirGrid)
+{
+    struct Case {
+        const char *name;
+        std::vector<Clock::duration> spacings;
+        Clock::duration period;
+    };
+    const Case cases[] = {
+        {"steady frames", std::vector<Clock::duration>(20, 16ms), 16ms},
+        {"a single frame", {}, std::chrono::nanoseconds(1s) / 60},
+        {"frames spaced unevenly", {16ms, 40ms, 5ms}, std::chrono::nanoseconds(1s) / 60},
+    };
+    for (const Case &c : cases) {
+        FrameSchedule schedule;
+        const Clock::time_point last = takeFrames(schedule, c.spacings);
+        for (const Clock::duration after : {Clock::duration(100ms), Clock::duration(10s)}) {
+            SCOPED_TRACE(std::string(c.name) + ", ready " + std::to_string(after.count()) + " ns after");
+            const Clock::time_point ready = last + after + 1ms;
+            const Clock::time_point wake = schedule.wakeFor(ready);
+            EXPECT_GE(wake, ready);
+            EXPECT_EQ((wake + FrameSchedule::lead - last) % c.period, Clock::duration{}) << "on the grid";
+            EXPECT_LT(wake - ready, c.period);
+        }
     }
 }

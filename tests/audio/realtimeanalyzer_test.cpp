@@ -302,6 +302,36 @@ TEST_F(AnalyzerTest, AnalysesFromAnotherThreadArriveInOrderAndWakeTheMainThreadO
     EXPECT_EQ(ends.size(), 3u) << "nothing is delivered twice";
 }
 
+// While nothing plays, silence is analysed once and then no more: nothing
+// is made and nothing wakes the main thread. The first sound after it wakes
+// the main thread at once, as no frames run then to take it.
+TEST_F(AnalyzerTest, SilenceIsAnalysedOnceAndTheSoundAfterItWakesAtOnce)
+{
+    constexpr int window = RealtimeAnalyzer::fftSize;
+    constexpr std::size_t hopsInWindow = window / RealtimeAnalyzer::hopSize;
+    const std::vector<float> silentBands(100, 0.0f);
+    feed(sine(1000.0f, rate48k, window));
+    spectra.clear();
+    feed(std::vector<float>(window, 0.0f));
+    ASSERT_EQ(spectra.size(), hopsInWindow) << "the hops until the window holds silence alone";
+    EXPECT_EQ(spectra.back(), silentBands);
+
+    feed(std::vector<float>(10 * window, 0.0f));
+    analyzer.sensitivity = 4.0f;
+    feed(std::vector<float>(window, 0.0f));
+    EXPECT_EQ(spectra.size(), hopsInWindow) << "silence again makes no analysis, at any sensitivity";
+    analyzer._bandCount = 20;
+    feed(std::vector<float>(RealtimeAnalyzer::hopSize, 0.0f));
+    ASSERT_EQ(spectra.size(), hopsInWindow + 1) << "another band count analyses the silence once more";
+    EXPECT_EQ(spectra.back(), std::vector<float>(20, 0.0f));
+
+    const std::vector<float> sound = sine(1000.0f, rate48k, RealtimeAnalyzer::hopSize);
+    std::thread([&] { analyzer.feedRingBuffer(sound.data(), int(sound.size()), rate48k); }).join();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(spectra.size(), hopsInWindow + 2) << "one analysis of sound wakes the main thread";
+    EXPECT_NE(spectra.back(), std::vector<float>(20, 0.0f));
+}
+
 TEST_F(AnalyzerTest, AnalysesWaitingForADestroyedAnalyzerAreDropped)
 {
     auto doomed = std::make_unique<RealtimeAnalyzer>();
