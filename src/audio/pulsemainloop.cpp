@@ -83,9 +83,16 @@ int PulseMainLoop::poll(pollfd *fds, unsigned long count, int timeoutMs, void *s
         timeoutMs < 0 ? Clock::time_point::max() : now + std::chrono::milliseconds(timeoutMs);
     const Clock::time_point hold = std::exchange(loop.m_holdUntil, Clock::time_point{});
 
-    // A hold waits on the wake-up alone; the loop's next timer, or a Lock,
-    // ends it sooner, and then the loop looks again at what changed.
+    // A hold lets packets gather that are still to come; what has come
+    // already is read at once. libpulse may take one packet a turn, and a
+    // server that sends a hop a packet (PipeWire's) would otherwise be read
+    // one hop per hold, slower than it plays, the rest waiting ever longer.
+    // Then the hold waits on the wake-up alone; the loop's next timer, or a
+    // Lock, ends it sooner, and then the loop looks again at what changed.
     if (hold > now) {
+        const int waiting = ::poll(fds, nfds_t(count), 0);
+        if (waiting != 0)
+            return waiting < 0 && errno == EINTR ? 0 : waiting;
         loop.m_pollFds.assign(1, pollfd{loop.m_wakeUp, POLLIN, 0});
         const int woken = loop.pollUnlocked(std::min(hold, due));
         if (woken != 0 || hold >= due) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,39 @@ TEST_F(LiveCapture, SystemAudioShowsAToneWithinHalfASecondFromTheFirstChannelOnl
     EXPECT_GT(watch.toneShare(), 0.8);
     EXPECT_LT(watch.medianOfBand(bandOf(otherChannelHz, manyBands)), 0.1f);
     EXPECT_EQ(output.text(), "");
+}
+
+// Every hop of what plays is analysed, whether frames drawn at 60 Hz take
+// the analyses (the strip) or nothing does (the tool). A capture thread that
+// read slower than the server sends would show ever older sound, and fewer
+// analyses than hops: how many there are says it, whatever the machine's load.
+TEST_F(LiveCapture, AnalysesEveryHopOfWhatPlays)
+{
+    constexpr int measuredMs = 3000;
+    constexpr double hopsPerSecond = 48000.0 / RealtimeAnalyzer::hopSize;
+    TonePlayer tone(toneHz, toneHz);
+    ASSERT_TRUE(tone.waitUntilPlaying());
+    for (const bool framesTake : {true, false}) {
+        SCOPED_TRACE(framesTake ? "frames take the analyses" : "no frames");
+        RealtimeAnalyzer capture;
+        QTimer frames;
+        QObject::connect(&frames, &QTimer::timeout, &capture, &RealtimeAnalyzer::deliverAnalysesToFrame);
+        if (framesTake)
+            frames.start(1000 / 60);
+        int analyses = 0;
+        const Subscription counting =
+            capture.spectrumData.subscribe([&analyses](const std::vector<float> &) { ++analyses; });
+        capture.start(AudioSource::systemAudio);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return capture.captureStatus.get() == CaptureStatus::live; }, startMs));
+        // The server's first fragments may come late; from then on it sends at the rate it plays.
+        QTest::qWait(500);
+        analyses = 0;
+        QElapsedTimer measured;
+        measured.start();
+        QTest::qWait(measuredMs);
+        const double expected = measured.elapsed() / 1000.0 * hopsPerSecond;
+        EXPECT_GT(analyses, 0.9 * expected) << analyses << " analyses where " << expected << " hops played";
+    }
 }
 
 // The default source is the monitor of a second null sink running at 44.1 kHz:

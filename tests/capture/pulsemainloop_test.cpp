@@ -11,6 +11,7 @@
 #include <pulse/mainloop-api.h>
 #include <pulse/timeval.h>
 
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -61,17 +62,22 @@ void holdLongFromLoop(PulseMainLoop &loop, Then alsoOnLoop)
 
 TEST(PulseMainLoopHold, GivesWayToWhatIsDueSooner)
 {
-    struct Case {
-        const char *name;
-        bool timerSetWithTheHold; // due 50 ms after the hold began; otherwise work handed over under a Lock
+    enum class Sooner {
+        timer,    // the loop's own timer, due 50 ms after the hold began
+        handover, // work handed over under a Lock
+        readable, // a descriptor with data waiting already: a packet that came during the last turn
     };
-    const Case cases[] = {{"the loop's own timer", true}, {"work handed over under a Lock", false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::pair<const char *, Sooner> cases[] = {{"the loop's own timer", Sooner::timer},
+                                                     {"work handed over under a Lock", Sooner::handover},
+                                                     {"data waiting already", Sooner::readable}};
+    for (const auto &[name, sooner] : cases) {
+        SCOPED_TRACE(name);
         PulseMainLoop loop;
         ASSERT_TRUE(loop.isValid());
         auto ran = std::make_shared<std::atomic<bool>>(false);
-        if (c.timerSetWithTheHold) {
+        int pipeEnds[2] = {-1, -1};
+        switch (sooner) {
+        case Sooner::timer:
             holdLongFromLoop(loop, [ran](pa_mainloop_api *api) {
                 timeval due{};
                 pa_timeval_add(pa_gettimeofday(&due), 50000);
@@ -83,11 +89,30 @@ TEST(PulseMainLoopHold, GivesWayToWhatIsDueSooner)
                     },
                     ran.get());
             });
-        } else {
+            break;
+        case Sooner::handover:
             holdLongFromLoop(loop, [](pa_mainloop_api *) {});
             runOnLoop(loop, [ran](pa_mainloop_api *) { ran->store(true); });
+            break;
+        case Sooner::readable:
+            ASSERT_EQ(::pipe(pipeEnds), 0);
+            ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
+            holdLongFromLoop(loop, [ran, fd = pipeEnds[0]](pa_mainloop_api *api) {
+                api->io_new(
+                    api, fd, PA_IO_EVENT_INPUT,
+                    [](pa_mainloop_api *ioApi, pa_io_event *event, int, pa_io_event_flags_t, void *flag) {
+                        ioApi->io_free(event);
+                        static_cast<std::atomic<bool> *>(flag)->store(true);
+                    },
+                    ran.get());
+            });
+            break;
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return ran->load(); }, promptMs));
+        if (pipeEnds[0] >= 0) {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        }
     }
 }
 
