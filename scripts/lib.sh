@@ -81,10 +81,25 @@ start_private_sound_server() {
   fi
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
   pactl info >/dev/null || { tail -n 40 "$sound_dir"/*.log >&2; exit 1; }
-  if [ "$1" = pipewire ]; then
-    pactl load-module module-null-sink sink_name=sonolume_test >/dev/null
-    pactl set-default-sink sonolume_test
-  fi
+  [ "$1" != pipewire ] || make_private_pipewire_sink
+}
+
+# PipeWire's PulseAudio service answers a moment before it can make a sink
+# ("Not supported"), and its session manager takes the sink as the default a
+# moment after it is made.
+make_private_pipewire_sink() {
+  local _
+  for _ in $(seq 25); do
+    pactl load-module module-null-sink sink_name=sonolume_test >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  for _ in $(seq 50); do
+    pactl set-default-sink sonolume_test 2>/dev/null && [ "$(pactl get-default-sink)" = sonolume_test ] && return 0
+    sleep 0.1
+  done
+  echo "The private PipeWire server has no sink to test with; the end of its logs:" >&2
+  tail -n 20 "$sound_dir"/*.log >&2
+  exit 1
 }
 
 start_private_pulseaudio() {
