@@ -49,7 +49,11 @@ CaptureRoute microphoneRoute(const CaptureSelection &selection, const ServerPict
 
 bool CaptureRoute::sameStream(const CaptureRoute &other) const
 {
-    return source == other.source && playback == other.playback && spec.rate == other.spec.rate &&
+    // An application's playback is recorded wherever it plays: a server that
+    // keeps the recording as the application moves to another output
+    // (PipeWire) needs no new stream, and a gap, for it.
+    const bool sameDevice = playback == PA_INVALID_INDEX ? source == other.source : true;
+    return sameDevice && playback == other.playback && spec.rate == other.spec.rate &&
            spec.channels == other.spec.channels;
 }
 

@@ -18,7 +18,9 @@ struct CaptureRoute {
     pa_channel_map map{};
 
     bool isNone() const { return source.isEmpty(); }
-    // Whether a stream opened for one serves the other.
+    // Whether a stream opened for one serves the other, as long as the
+    // server keeps it: the same device, or the same application's playback
+    // on any output.
     bool sameStream(const CaptureRoute &other) const;
 
     static CaptureRoute of(AudioSource source, const CaptureSelection &selection, const ServerPicture &server);

@@ -73,6 +73,7 @@ void CaptureSession::streamEvent(PulseCapture::Event event, const QString &error
         // unexplained until the pause is over is reported. The stream itself
         // goes later: this runs inside its callback.
         m_streamError = error;
+        m_streamFailed = true;
         if (!m_retry && m_connection->context())
             m_retry = PulseConnection::startTimer(m_loop, PulseConnection::retryPauseMs(++m_failedTries), retryDue,
                                                   this);
@@ -100,10 +101,17 @@ void CaptureSession::follow(bool reopen)
     if (!context)
         return;
     const CaptureRoute route = CaptureRoute::of(m_source, m_selection, m_connection->picture());
-    if (!reopen && m_routed && route.sameStream(m_route))
+    // A stream the server ended is opened again at once where the picture
+    // tells why: what it recorded is elsewhere now (PulseAudio ends the
+    // recording of an application that moves to another output).
+    const bool explained = m_streamFailed && route.source != m_route.source;
+    if (!reopen && m_routed && route.sameStream(m_route) && !explained) {
+        m_route = route;
         return;
+    }
     cancelRetry();
     m_stream.reset();
+    m_streamFailed = false;
     m_route = route;
     m_routed = true;
     if (route.isNone()) {

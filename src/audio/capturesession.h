@@ -53,5 +53,6 @@ private:
     bool m_routed = false;
     pa_time_event *m_retry = nullptr;
     int m_failedTries = 0;
+    bool m_streamFailed = false; // the server ended the stream open now
     QString m_streamError;
 };

@@ -79,9 +79,12 @@ TEST_F(LiveFollow, AMissingOutputFallsBackToTheDefaultUntilItReturns)
 }
 
 // One application's playback: silence while it stops, heard again when it
-// plays again (matched by its name), and followed to another output.
+// plays again (matched by its name), and followed to another output at once,
+// also where the server ends the recording as the application moves, with
+// nothing said: nothing went wrong.
 TEST_F(LiveFollow, AnApplicationIsHeardWhereverAndWheneverItPlays)
 {
+    CerrCapture errors;
     NullSink fa(QStringLiteral("fa")), fb(QStringLiteral("fb"));
     TonePlayer other(low, low, QStringLiteral("fa"), QStringLiteral("lowapp"));
     auto chosen = std::make_unique<TonePlayer>(high, high, QStringLiteral("fa"), QStringLiteral("highapp"));
@@ -115,6 +118,7 @@ TEST_F(LiveFollow, AnApplicationIsHeardWhereverAndWheneverItPlays)
     pactl({QStringLiteral("move-sink-input"), playback, QStringLiteral("fb")});
     EXPECT_TRUE(watch.waitForTone(promptMs)) << "not followed to fb";
     EXPECT_TRUE(hearsAlone(watch, high, low));
+    EXPECT_EQ(errors.text(), "");
 }
 
 TEST_F(LiveFollow, TheMicrophoneFollowsTheDefaultInput)
