@@ -19,7 +19,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev scdoc
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev libxcb-shm0-dev scdoc
   libwayland-dev libwayland-bin wayland-protocols)
 PULSEAUDIO_PACKAGES=(pulseaudio pulseaudio-utils)
 PIPEWIRE_PACKAGES=(pipewire pipewire-pulse wireplumber dbus-daemon pulseaudio-utils)

@@ -44,12 +44,27 @@ void SceneView::advanceFrame()
     const bool changed = m_scene->update(secondsNow(), m_clock.elapsed());
     if (!changed && !m_redrawDue) {
         m_clock.stop(); // at rest: the same picture again needs no frame
+        if (m_framesTaken && isVisible())
+            update();
         return;
     }
     m_redrawDue = false;
-    if (isVisible())
+    if (isVisible() && !m_framesTaken)
         update();
     Q_EMIT frameAdvanced();
+}
+
+void SceneView::setFramesTaken(bool taken)
+{
+    m_framesTaken = taken;
+}
+
+void SceneView::drawFrame(QImage &target)
+{
+    if (m_scene)
+        m_renderer.render(*m_scene, target);
+    else
+        target.fill(Qt::black);
 }
 
 void SceneView::wake()

@@ -44,6 +44,16 @@ public:
     // runs until it is seen again.
     void setSeen(bool seen);
 
+    // A surface that puts each frame on the screen itself takes the frames:
+    // a frame then steps the scene and tells frameAdvanced, and the surface
+    // draws it with drawFrame(). The window is painted as before only once
+    // the scene comes to rest, so that it shows the latest picture when it
+    // is exposed.
+    void setFramesTaken(bool taken);
+    // The scene's current picture, into an image of the view's size in
+    // device pixels at the image's device pixel ratio.
+    void drawFrame(QImage &target);
+
     // The size the view was made with; a strip wider than that may stretch it.
     QSize sizeHint() const override { return m_sizeInPoints; }
 
@@ -68,6 +78,7 @@ private:
 
     QSize m_sizeInPoints;
     bool m_redrawDue = true;
+    bool m_framesTaken = false;
     bool m_seen = true; // a view never shown is seen until told otherwise
     std::shared_ptr<Scene> m_scene;
     FrameClock m_clock;

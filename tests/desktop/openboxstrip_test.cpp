@@ -2,11 +2,13 @@
 // virtual display that the test command starts, with two desktops.
 
 #include "stripprogram.h"
+#include "x11display.h"
 
 #include <gtest/gtest.h>
 
 #include <QRect>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -113,6 +115,38 @@ TEST_F(LiveOpenboxStripTest, ReservesItsEdgeWhenAsked)
         EXPECT_EQ(c.edge == QLatin1String("top") ? frame.top() : frame.bottom(),
                   c.edge == QLatin1String("top") ? 0 : 1079);
     }
+}
+
+// The strip's frames reach the screen without the window's own painting;
+// once its picture rests, the window holds that picture too, so that the
+// strip shows it again when it is exposed rather than an older one.
+TEST_F(LiveOpenboxStripTest, AnExposedStripShowsItsLatestPicture)
+{
+    X11Display display(environment.value(QStringLiteral("DISPLAY")));
+    ASSERT_TRUE(display.opened());
+    // Silence: the blocks' squares at rest, in the first preset's colours.
+    StripProgram program(environment, {{QStringLiteral("sl_visualizerMode"), QStringLiteral("blocks")}});
+    ASSERT_FALSE(waitForStrip(program).isEmpty());
+    const QRect strip = findStrip().second;
+    const QRect view(strip.left() + 22, strip.top(), 685, 30);
+    const auto lit = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) > 40)
+                    return true;
+        return false;
+    };
+    QImage first;
+    ASSERT_TRUE(waitUntil([&] { return lit(first = display.grab(view)); })) << program.errors().toStdString();
+
+    program.changeSettings({{QStringLiteral("sl_selectedIndex"), QStringLiteral("2")}});
+    QImage recoloured;
+    ASSERT_TRUE(waitUntil([&] { return (recoloured = display.grab(view)) != first; }))
+        << "the squares in another preset's colours";
+    QThread::msleep(500); // at rest
+    recoloured = display.grab(view);
+    display.expose(view);
+    EXPECT_TRUE(waitUntil([&] { return display.grab(view) == recoloured; }, 3000)) << "an older picture came back";
 }
 
 } // namespace

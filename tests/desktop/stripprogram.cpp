@@ -41,15 +41,20 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds)
 
 StripProgram::StripProgram(QProcessEnvironment environment, const std::map<QString, QString> &settings)
 {
-    QSettings file(m_home.filePath(QStringLiteral("sonolume/sonolume.conf")), QSettings::IniFormat);
-    for (const auto &[key, value] : settings)
-        file.setValue(key, value);
-    file.sync();
+    changeSettings(settings);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
     usePrivateRuntimeDirectory(environment, m_home.path());
     m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(SONOLUME_BINARY_DIR "/sonolume"), {});
     EXPECT_TRUE(m_process.waitForStarted());
+}
+
+void StripProgram::changeSettings(const std::map<QString, QString> &settings)
+{
+    QSettings file(m_home.filePath(QStringLiteral("sonolume/sonolume.conf")), QSettings::IniFormat);
+    for (const auto &[key, value] : settings)
+        file.setValue(key, value);
+    file.sync();
 }
 
 StripProgram::~StripProgram()

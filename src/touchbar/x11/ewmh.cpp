@@ -1,8 +1,6 @@
 #include "touchbar/x11/ewmh.h"
 
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
+#include "touchbar/x11/xcbconnection.h"
 
 #include <array>
 #include <cstdlib>
@@ -11,12 +9,6 @@
 #include <vector>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -39,7 +31,7 @@ namespace ewmh {
 
 void keepOnEveryWorkspace(WId window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = xcbConnection();
     if (!c)
         return;
     setCardinals(c, window, "_NET_WM_DESKTOP", {0xFFFFFFFFu});
@@ -55,7 +47,7 @@ void keepOnEveryWorkspace(WId window)
 
 void reserveEdge(WId window, StripEdge edge, int thickness, int start, int end)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = xcbConnection();
     if (!c)
         return;
     // left, right, top, bottom, then the start and end of each along its edge.
@@ -72,7 +64,7 @@ void reserveEdge(WId window, StripEdge edge, int thickness, int start, int end)
 
 void releaseEdges(WId window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = xcbConnection();
     if (!c)
         return;
     for (const char *name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
@@ -82,7 +74,7 @@ void releaseEdges(WId window)
 
 QSize rootSize()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = xcbConnection();
     if (!c)
         return {};
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;

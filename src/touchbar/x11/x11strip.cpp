@@ -1,7 +1,10 @@
 #include "touchbar/x11/x11strip.h"
 
+#include "touchbar/sceneview.h"
 #include "touchbar/stripcontent.h"
 #include "touchbar/x11/ewmh.h"
+#include "touchbar/x11/shmpresenter.h"
+#include "touchbar/x11/xcbconnection.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -34,7 +37,10 @@ X11Strip::X11Strip(StripContent &content)
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, replace, Qt::QueuedConnection);
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);
+    connect(&m_content, &StripContent::framesAdvanced, this, &X11Strip::presentFrames);
 }
+
+X11Strip::~X11Strip() = default;
 
 void X11Strip::watchScreen(QScreen *screen)
 {
@@ -69,6 +75,49 @@ void X11Strip::show(const StripPlacement &placement)
         QWidget::show();
     }
     raise();
+    takeFrames();
+}
+
+void X11Strip::takeFrames()
+{
+    if (!m_presenterTried) {
+        m_presenterTried = true;
+        m_presenter = ShmPresenter::open(xcbConnection(), xcb_window_t(winId()));
+    }
+    // The content shows the views of the bar presented last.
+    m_views.clear();
+    for (SceneView *view : m_content.findChildren<SceneView *>()) {
+        view->setFramesTaken(m_presenter != nullptr);
+        m_views.append(view);
+    }
+}
+
+void X11Strip::presentFrames()
+{
+    if (!m_presenter || !isVisible())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    for (const QPointer<SceneView> &view : std::as_const(m_views)) {
+        if (!view || !view->isVisible())
+            continue;
+        const QPoint at = (view->mapTo(this, QPointF(0, 0)) * ratio).toPoint();
+        const QSize pixels = (QSizeF(view->size()) * ratio).toSize();
+        if (!m_presenter->present(at, pixels, ratio, [&view](QImage &picture) { view->drawFrame(picture); })) {
+            giveFramesBack();
+            return;
+        }
+    }
+}
+
+void X11Strip::giveFramesBack()
+{
+    m_presenter.reset();
+    for (const QPointer<SceneView> &view : std::as_const(m_views)) {
+        if (view) {
+            view->setFramesTaken(false);
+            view->update();
+        }
+    }
 }
 
 void X11Strip::hide()

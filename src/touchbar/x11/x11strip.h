@@ -2,9 +2,15 @@
 
 #include "touchbar/stripsurface.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QScreen;
+class SceneView;
+class ShmPresenter;
 class StripContent;
 
 // The strip as a frameless window that stays above the others and never
@@ -18,6 +24,7 @@ class X11Strip : public QWidget, public StripSurface {
 public:
     // The content becomes the window's child.
     explicit X11Strip(StripContent &content);
+    ~X11Strip() override;
 
     void show(const StripPlacement &placement) override;
     void hide() override;
@@ -31,7 +38,16 @@ private:
     void watchScreen(QScreen *screen);
     void place();
     void reserve(const QScreen &screen);
+    // On an X11 display the drawing views' frames go to the window through
+    // shared memory; elsewhere, or where the server cannot share memory,
+    // the window paints them.
+    void takeFrames();
+    void presentFrames();
+    void giveFramesBack();
 
     StripContent &m_content;
     StripPlacement m_placement;
+    std::unique_ptr<ShmPresenter> m_presenter;
+    bool m_presenterTried = false;
+    QList<QPointer<SceneView>> m_views;
 };
