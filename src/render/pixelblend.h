@@ -60,6 +60,19 @@ inline QRgb blend(QRgb source, QRgb destination, BlendMode mode)
     return source;
 }
 
+// colour (premultiplied, before any alpha) weighed by weight / 255 (the
+// node's alpha times the share of the pixel covered) over destination;
+// replace overwrites that share of the pixel.
+inline QRgb blendWeighted(QRgb colour, unsigned weight, QRgb destination, BlendMode mode)
+{
+    const QRgb source = scaled255(colour, weight);
+    // Each channel's two rounded parts add up to 255 at most: a part of
+    // n / 255 rounds up only above one half.
+    if (mode == BlendMode::replace)
+        return source + scaled255(destination, 255 - weight);
+    return blend(source, destination, mode);
+}
+
 // The same for four pixels, each with its own source.
 inline Pixels blend(Pixels source, Pixels destination, BlendMode mode)
 {

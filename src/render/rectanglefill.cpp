@@ -6,8 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-using pixel_blend::Channels;
+#include <tuple>
 
 namespace {
 
@@ -17,76 +16,83 @@ float overlap(int index, double from, double to)
     return float(std::clamp(std::min(to, index + 1.0) - std::max(from, double(index)), 0.0, 1.0));
 }
 
+// The middle of the part of the pixel [index, index + 1] within [from, to]:
+// where a pixel on the edge samples the paint, so that the tip of a bar
+// shows the tip's colour however little of the pixel it covers.
+double middleOf(int index, double from, double to)
+{
+    return (std::max(from, double(index)) + std::min(to, index + 1.0)) / 2;
+}
+
+// The pixels from first to end - 1 along one axis: the first and the last
+// may be covered in part, those from wholeFrom to wholeTo - 1 are whole.
+struct Span {
+    int first;
+    int end;
+    float firstShare;
+    float lastShare;
+    int wholeFrom;
+    int wholeTo;
+
+    Span(double from, double to, int size)
+    {
+        std::tie(first, end) = touchedRange((from + to) / 2, (to - from) / 2, size);
+        firstShare = overlap(first, from, to);
+        lastShare = overlap(end - 1, from, to);
+        wholeFrom = firstShare > wholeCoverage ? first : first + 1;
+        wholeTo = std::max(lastShare > wholeCoverage ? end : end - 1, wholeFrom);
+    }
+};
+
 } // namespace
 
-SONOLUME_PIXEL_LOOP void RectangleFill::byArea(QImage &target, const QRectF &rect, const Paint &paint)
+SONOLUME_PIXEL_LOOP void RectangleFill::fill(QImage &target, const QRectF &rect, const Paint &paint)
 {
     if (target.isNull() || !isFinite(rect))
         return;
-    const auto [left, right] = touchedRange((rect.left() + rect.right()) / 2, rect.width() / 2, target.width());
+    const Span columns(rect.left(), rect.right(), target.width());
     const auto [top, bottom] = touchedRange((rect.top() + rect.bottom()) / 2, rect.height() / 2, target.height());
-    if (left >= right || top >= bottom)
+    if (columns.first >= columns.end || top >= bottom)
         return;
-    // Columns left .. right - 1: the first and the last may be covered in
-    // part, those between whole.
-    const float firstShare = overlap(left, rect.left(), rect.right());
-    const float lastShare = overlap(right - 1, rect.left(), rect.right());
-    const int wholeFrom = firstShare > wholeCoverage ? left : left + 1;
-    const int wholeTo = std::max(lastShare > wholeCoverage ? right : right - 1, wholeFrom);
-    const Channels colour = paint.at(rect, 0.5, 0.5);
-    const QRgb wholeColour = pixel_blend::pixelOf(colour);
+    const bool alongRow = paint.variesAlongRow();
+    if (alongRow) {
+        m_columnColours.resize(std::size_t(columns.end - columns.first));
+        for (int x = columns.first; x < columns.end; ++x)
+            m_columnColours[std::size_t(x - columns.first)] = paint.sampleAt(rect, middleOf(x, rect.left(), rect.right()), 0.5);
+    }
+    // Blended in integers: the bars of a frame are thousands of runs, each
+    // with a partly covered pixel at either end.
+    const double alpha255 = paint.alpha * 255;
+    const auto wholeWeight = unsigned(std::lround(alpha255));
+    // Whole pixels of a row take one run of a colour, unless the colour
+    // changes along the row or replacing by less than the whole colour
+    // keeps some of what lies beneath.
+    const bool runs = !alongRow && !(paint.blendMode == BlendMode::replace && wholeWeight < 255);
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = top; y < bottom; ++y) {
-        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
         const float rowShare = overlap(y, rect.top(), rect.bottom());
-        const auto blendPartly = [&](int x, float covered) {
-            if (covered >= leastCoverage)
-                pixels[x] = pixel_blend::blendPart(colour, covered, pixels[x], paint.blendMode);
-        };
-        if (wholeFrom > left)
-            blendPartly(left, rowShare * firstShare);
-        if (rowShare > wholeCoverage)
-            pixel_blend::blendRun(pixels + wholeFrom, wholeTo - wholeFrom, wholeColour, paint.blendMode);
-        else
-            for (int x = wholeFrom; x < wholeTo; ++x)
-                blendPartly(x, rowShare);
-        if (wholeTo < right)
-            blendPartly(right - 1, rowShare * lastShare);
-    }
-}
-
-SONOLUME_PIXEL_LOOP void RectangleFill::byCentres(QImage &target, const QRectF &rect, const Paint &paint)
-{
-    const QRect pixels = pixelsCentredIn(rect, target.size());
-    if (pixels.isEmpty())
-        return;
-    const bool alongRow = paint.variesAlongRow();
-    const auto width = std::size_t(pixels.width());
-    if (alongRow) {
-        m_columnPaints.resize(width);
-        for (std::size_t x = 0; x < width; ++x)
-            m_columnPaints[x] = paint.at(rect, pixels.left() + double(x) + 0.5, 0.5);
-    }
-    // Replacing by less than the whole colour keeps the rest of what lies
-    // beneath: that, and paint along the row, blend pixel by pixel.
-    const bool byPixel = alongRow || (paint.blendMode == BlendMode::replace && paint.alpha < 1.0);
-    const auto alpha = float(paint.alpha);
-    const auto alpha255 = unsigned(std::lround(paint.alpha * 255));
-    uchar *const bits = target.bits();
-    const qsizetype bytesPerLine = target.bytesPerLine();
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(bits + y * bytesPerLine) + pixels.left();
-        if (!byPixel) {
-            const QRgb sample = paint.sampleAt(rect, 0.5, y + 0.5);
-            pixel_blend::blendRun(line, pixels.width(), alpha255 == 255 ? sample : pixel_blend::scaled255(sample, alpha255),
-                                  paint.blendMode);
+        if (rowShare < leastCoverage)
             continue;
-        }
-        const Channels rowPaint = alongRow ? Channels{} : paint.at(rect, 0.5, y + 0.5);
-        for (std::size_t x = 0; x < width; ++x) {
-            const Channels colour = alongRow ? m_columnPaints[x] : rowPaint;
-            line[x] = pixel_blend::pixelOf(pixel_blend::blend(colour, pixel_blend::channelsOf(line[x]), alpha, paint.blendMode));
-        }
+        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        const QRgb rowColour = alongRow ? 0 : paint.sampleAt(rect, 0.5, middleOf(y, rect.top(), rect.bottom()));
+        const auto blendPartly = [&](int x, float covered) {
+            const auto weight = unsigned(alpha255 * covered + 0.5);
+            if (weight == 0)
+                return;
+            const QRgb colour = alongRow ? m_columnColours[std::size_t(x - columns.first)] : rowColour;
+            pixels[x] = pixel_blend::blendWeighted(colour, weight, pixels[x], paint.blendMode);
+        };
+        if (columns.wholeFrom > columns.first)
+            blendPartly(columns.first, rowShare * columns.firstShare);
+        if (runs && rowShare > wholeCoverage)
+            pixel_blend::blendRun(pixels + columns.wholeFrom, columns.wholeTo - columns.wholeFrom,
+                                  wholeWeight == 255 ? rowColour : pixel_blend::scaled255(rowColour, wholeWeight),
+                                  paint.blendMode);
+        else
+            for (int x = columns.wholeFrom; x < columns.wholeTo; ++x)
+                blendPartly(x, rowShare);
+        if (columns.wholeTo < columns.end)
+            blendPartly(columns.end - 1, rowShare * columns.lastShare);
     }
 }

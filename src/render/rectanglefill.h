@@ -12,14 +12,13 @@
 // (Format_ARGB32_Premultiplied) and is also the extent of the paint.
 class RectangleFill {
 public:
-    // Each pixel covered by the share of its area inside rect, in the
-    // paint's colour (its shader unused): the area rule of the coverage fill.
-    void byArea(QImage &target, const QRectF &rect, const Paint &paint);
-
-    // The pixels of pixelsCentredIn(rect) painted whole with the paint
-    // sampled at each pixel's centre: a sprite of a colour or a shader.
-    void byCentres(QImage &target, const QRectF &rect, const Paint &paint);
+    // Each pixel blended by the share of its area inside rect, in the paint
+    // sampled at the middle of the part it covers: a pixel half covered is
+    // half blended. So at any scale a gap between two bars shows wherever
+    // it falls, and a bar narrower than a pixel lights its columns in part
+    // instead of vanishing or taking a whole column.
+    void fill(QImage &target, const QRectF &rect, const Paint &paint);
 
 private:
-    std::vector<pixel_blend::Channels> m_columnPaints;
+    std::vector<QRgb> m_columnColours; // for paints that vary along a row
 };

@@ -39,6 +39,21 @@ bool isFilledAlongPath(const Node &node)
     return shape.outline() == ShapeNode::Outline::path && shape.path && (shape.fillShader || paints(shape.fillColor));
 }
 
+// The strip is opaque black: a pixel left clear, or clear in part, shows
+// that black. Premultiplied, its colour is already what shows over black.
+void showOverBlack(QImage &target)
+{
+    // The sizes read once: stores through the pixels could reach the image's own fields.
+    const int width = target.width(), height = target.height();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    uchar *const bits = target.bits();
+    for (int y = 0; y < height; ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        for (int x = 0; x < width; ++x)
+            pixels[x] |= 0xff000000u;
+    }
+}
+
 } // namespace
 
 QImage SceneRenderer::makeTarget(QSizeF points, qreal devicePixelRatio)
@@ -66,6 +81,7 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
         m_order.insert(it, child.get());
     }
 
+    m_leftClear = false;
     const std::size_t filledWithBackground = paintBackground(scene, target);
 
     for (std::size_t i = 0; i < m_order.size();) {
@@ -84,6 +100,8 @@ void SceneRenderer::render(const Scene &scene, QImage &target)
             i += strokeShapes(target, i);
         }
     }
+    if (m_leftClear)
+        showOverBlack(target);
 }
 
 std::size_t SceneRenderer::paintBackground(const Scene &scene, QImage &target)
@@ -122,12 +140,14 @@ void SceneRenderer::drawSprite(QImage &target, const SpriteNode &sprite)
 {
     const QRectF frame = mappingAt(QPointF()).mapRect(sprite.frame());
     if (sprite.shader || !sprite.texture) {
-        m_rectangles.byCentres(target, frame,
-                               {sprite.shader.get(), premultiplied(sprite.color), opacityOf(sprite), sprite.blendMode});
+        const Paint paint{sprite.shader.get(), premultiplied(sprite.color), opacityOf(sprite), sprite.blendMode};
+        m_rectangles.fill(target, frame, paint);
+        noteReplacing(sprite.blendMode, paint.isOpaque());
         return;
     }
     // A painter's smooth stretch of a pixel style's picture over the strip costs more than a frame.
     m_stretcher.draw(target, *sprite.texture, frame, sprite.alpha, sprite.blendMode);
+    noteReplacing(sprite.blendMode, m_stretcher.drewOpaqueTexels());
 }
 
 Paint SceneRenderer::fillPaintOf(const ShapeNode &shape)
@@ -142,15 +162,15 @@ void SceneRenderer::fillShape(QImage &target, const ShapeNode &shape)
     if (shape.outline() == ShapeNode::Outline::path && !shape.path)
         return;
     const Paint paint = fillPaintOf(shape);
-    // Dots and plain rectangles have quicker passes of their own, which need
-    // no list of edges; every other outline is filled by coverage.
+    // Dots and rectangles have quicker passes of their own, which need no
+    // list of edges; every other outline is filled by coverage.
     if (!shape.fillShader && shape.outline() == ShapeNode::Outline::circle) {
         fillDot(target, mappingAt(shape.position).map(QPointF()), shape.radius() * m_scale, paint);
         return;
     }
-    if (!shape.fillShader && shape.outline() == ShapeNode::Outline::rect) {
+    if (shape.outline() == ShapeNode::Outline::rect) {
         const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
-        m_rectangles.byArea(target, mappingAt(shape.position).mapRect(QRectF(-half, half)), paint);
+        m_rectangles.fill(target, mappingAt(shape.position).mapRect(QRectF(-half, half)), paint);
         return;
     }
     m_coverage.fill(target, outlineOf(shape), mappingAt(shape.position), paint);

@@ -18,8 +18,11 @@ class SpriteNode;
 // Draws a scene into an image: the background, then the nodes by z
 // position. Points map to device pixels through the image's device pixel
 // ratio (685 x 30 points at ratio 2 fill 1370 x 60 pixels), with the
-// scene's origin at the bottom left. Keeps its working memory between
-// frames, so one renderer per view draws without allocating.
+// scene's origin at the bottom left. A frame comes out as the strip shows
+// it, over black: where a sprite that replaces what lies beneath leaves
+// pixels clear (a pixel style's unpainted pixels), they come out opaque
+// black. Keeps its working
+// memory between frames, so one renderer per view draws without allocating.
 class SceneRenderer {
 public:
     // An image of the scene's size at the ratio, ready to render into.
@@ -31,6 +34,8 @@ public:
 
 private:
     void drawSprite(QImage &target, const SpriteNode &sprite);
+    // Notes a node drawn in the blend mode with paint that is opaque or not.
+    void noteReplacing(BlendMode mode, bool opaque) { m_leftClear = m_leftClear || (mode == BlendMode::replace && !opaque); }
     // The background, painted by the first shape's fill around itself where
     // it can (see CoverageFill::fillOverBackground). Returns the place in
     // the order of the shape whose fill it painted; the order's size for none.
@@ -50,6 +55,9 @@ private:
 
     double m_scale = 1.0;
     double m_sceneHeight = 0.0;
+    // Whether a node that replaces what lies beneath left pixels of this
+    // frame clear, or clear in part.
+    bool m_leftClear = false;
     std::vector<const Node *> m_order;
     StrokeRasterizer m_strokes;
     CoverageFill m_coverage;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <utility>
 
 #if defined(__SSE__)
@@ -61,6 +62,32 @@ bool anyLane(const Mask &mask)
 
 // A stroke's group of columns.
 using PixelGroup = PixelPlanes<Floats, Ints>;
+
+// The slant of each pixel's nearest segment rides in the lowest bits of
+// its squared distance, so that the distance pass reads and writes one
+// plane: a second plane costs the widest strokes a fifth of their time.
+// The bits taken change a distance by less than a part in 30000.
+constexpr int slantBits = 8;
+constexpr int slantMask = (1 << slantBits) - 1;
+// Steps of the slant's inverse, from 1 (level or upright) to the square
+// root of 2 (45 degrees).
+constexpr float slantStep = (std::numbers::sqrt2_v<float> - 1.0f) / slantMask;
+
+int slantCode(float inverseSlant)
+{
+    return std::clamp(int(std::lround((inverseSlant - 1.0f) / slantStep)), 0, slantMask);
+}
+
+// Vectors by reference and inlined, as takeSquareRoot.
+[[gnu::always_inline]] inline void packSlant(Floats &d2, int code)
+{
+    d2 = Floats((Ints(d2) & ~slantMask) | code);
+}
+
+[[gnu::always_inline]] inline void unpackInverseSlant(const Floats &d2, Floats &inverseSlant)
+{
+    inverseSlant = 1.0f + __builtin_convertvector(Ints(d2) & slantMask, Floats) * slantStep;
+}
 
 } // namespace
 
@@ -124,6 +151,10 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
     const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
     const float length2 = dx * dx + dy * dy;
     const float inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+    // The slant's inverse: the length over the larger of the two extents (a
+    // point is round, level either way).
+    const float largerExtent = std::max(std::abs(dx), std::abs(dy));
+    const int slant = slantCode(largerExtent > 0.0f ? std::sqrt(length2) / largerExtent : 1.0f);
     const float reach = m_reach;
     // Square ends leave what lies beyond the path's first or last point uncovered.
     const float lowest = buttStart ? 0.0f : -HUGE_VALF;
@@ -166,6 +197,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPoint
             const Floats u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
             const Floats ex = px - u * dx, ey = py - u * dy;
             Floats d2 = ex * ex + ey * ey;
+            packSlant(d2, slant);
             if constexpr (squareEnds)
                 d2 = (t < lowest) | (t > highest) ? HUGE_VALF : d2;
             Floats kept;
@@ -233,7 +265,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
     // Paints that change along a row are looked up once per column, not per pixel.
     paintColumns(extent, layers);
     struct LayerPaint {
-        float edge; // half width + 0.5: the coverage is edge - distance, held to 0..1
+        float halfWidth;
         BlendMode mode;
         const float *planes; // null where the paint is the same along a row
         Channels row;
@@ -242,11 +274,11 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
     const std::size_t planeStride = std::size_t(m_stride);
     std::array<LayerPaint, maxLayers> paints{};
     for (std::size_t i = 0; i < layerCount; ++i) {
-        paints[i] = {float(layers[i].halfWidth) + 0.5f, layers[i].paint.blendMode, m_layerPlanes[i], Channels{}};
+        paints[i] = {float(layers[i].halfWidth), layers[i].paint.blendMode, m_layerPlanes[i], Channels{}};
     }
 
     const float reach2 = m_reach * m_reach;
-        uchar *const bits = target.bits();
+    uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
     for (int y = 0; y < m_height; ++y) {
         std::uint64_t *words = m_touched.data() + std::size_t(y) * std::size_t(m_wordsPerRow);
@@ -270,6 +302,10 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
                 // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
                 Floats d = d2;
                 takeSquareRoot(d);
+                // Distances across the column (or the row) rather than across the line.
+                Floats inverseSlant;
+                unpackInverseSlant(d2, inverseSlant);
+                const Floats across = d * inverseSlant;
                 // The last group of a row may stick out of the image.
                 const int count = std::min(lanes, m_width - x);
                 std::array<QRgb, lanes> spare{};
@@ -281,8 +317,11 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF exte
                 PixelGroup under(group);
                 for (std::size_t i = 0; i < layerCount; ++i) {
                     const LayerPaint &paint = paints[i];
-                    Floats coverage = paint.edge - d;
-                    coverage = coverage > 1.0f ? 1.0f : coverage;
+                    const Floats halfWidth = paint.halfWidth * inverseSlant;
+                    const Floats width = halfWidth + halfWidth;
+                    const Floats most = width > 1.0f ? 1.0f : width;
+                    Floats coverage = halfWidth - across + 0.5f;
+                    coverage = coverage > most ? most : coverage;
                     coverage = coverage < 0.0f ? 0.0f : coverage;
                     std::array<Floats, 4> source;
                     for (std::size_t channel = 0; channel < 4; ++channel) {

@@ -23,11 +23,21 @@ struct StrokeLayer {
 // Strokes wide anti-aliased lines by coverage instead of polygon stroking,
 // which costs more than a frame for a real waveform (it zig-zags and
 // crosses itself). For every segment only its neighbourhood is visited and
-// each pixel keeps its smallest distance d to any segment; each layer then
-// covers the pixel by clamp(r - d + 0.5, 0, 1) for its half width r. So the
-// stroke is a union of capsules (round joins and caps), nothing is blended
-// twice where the path overlaps itself, and several layers along the same
-// path (a glow under a core) share one distance pass.
+// each pixel keeps its smallest distance d to any segment, and that
+// segment's slant s: the larger component of its unit normal, 1 for a level
+// or upright segment, down to 0.71 at 45 degrees. Each layer of half width r
+// then covers the pixel by
+//
+//     clamp((r - d) / s + 0.5, 0, min(2 r / s, 1))
+//
+// which is the line's width across the pixel's column (or row, for a steep
+// segment), r / s either side, averaged over the pixel's height: the pixels
+// of a column add up to exactly the light of the width, wherever the line
+// crosses them. A line under a pixel wide so fades in brightness along its
+// whole length instead of thinning into beads where it passes between pixel
+// centres. So the stroke is a union of capsules (round joins and caps),
+// nothing is blended twice where the path overlaps itself, and several
+// layers along the same path (a glow under a core) share one distance pass.
 class StrokeRasterizer {
 public:
     static constexpr std::size_t maxLayers = 8;
@@ -56,7 +66,9 @@ private:
     int m_stride = 0;                 // floats per row: the width rounded up to whole groups
     int m_wordsPerRow = 0;
     float m_reach = 0;                // largest half width + 0.5: no coverage beyond it
-    std::vector<float> m_distance2;   // row-major squared distances, m_reach² where untouched
+    // Row-major squared distances, m_reach² where untouched; their lowest
+    // bits hold the nearest segment's slant.
+    std::vector<float> m_distance2;
     // Per row, one bit per group of columns whose distances were written.
     std::vector<std::uint64_t> m_touched;
     // Per layer, for paints that vary along a row: each column's colour,

@@ -22,6 +22,8 @@ public:
     // target must be Format_ARGB32_Premultiplied; rect is in its device
     // pixels (y down), and the texture's first row lands at rect's bottom.
     void draw(QImage &target, const Texture &texture, const QRectF &rect, double alpha, BlendMode blendMode);
+    // Whether every texel of the texture last drawn is opaque.
+    bool drewOpaqueTexels() const { return m_opaque; }
 
 private:
     // Where a device pixel samples along one axis: two texels and the

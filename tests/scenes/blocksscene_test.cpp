@@ -50,8 +50,8 @@ TEST_F(Blocks, ASilentBandShowsASquareAndALoudOneATallBar)
     const ScenePixels silent(scene, 4.0);
     EXPECT_FALSE(silent.isBlack(0.1, 0.1));
     EXPECT_FALSE(silent.isBlack(5.4, 5.4));
-    EXPECT_TRUE(silent.isBlack(2.8, 5.7));  // above the square
-    EXPECT_TRUE(silent.isBlack(5.7, 2.0));  // the gap, 5.6 .. 8.6
+    EXPECT_TRUE(silent.isBlack(2.8, 5.8));  // above the square
+    EXPECT_TRUE(silent.isBlack(5.8, 2.0));  // the gap, 5.6 .. 8.6
     EXPECT_TRUE(silent.isBlack(8.4, 2.0));
     EXPECT_FALSE(silent.isBlack(8.7, 2.0)); // the next block
 

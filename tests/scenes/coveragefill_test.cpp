@@ -106,8 +106,8 @@ TEST(CoverageFill, RectanglesCoverAsTheirOutlineDoes)
         const DeviceMapping mapping{QPointF(), 1.0, 30.0};
         QImage rectFill(QSize(40, 30), QImage::Format_ARGB32_Premultiplied);
         rectFill.fill(background);
-        RectangleFill().byArea(rectFill, QRectF(mapping.map(rect.topLeft()), mapping.map(rect.bottomRight())).normalized(),
-                               Paint{nullptr, 0xffffffff, 1.0, BlendMode::alpha});
+        RectangleFill().fill(rectFill, QRectF(mapping.map(rect.topLeft()), mapping.map(rect.bottomRight())).normalized(),
+                             Paint{nullptr, 0xffffffff, 1.0, BlendMode::alpha});
         SCOPED_TRACE(testing::Message() << rect.x() << ", " << rect.y());
         expectSamePicture(rectFill, coverageFill(outline, mapping, QSize(40, 30)), 1);
     }

@@ -1,5 +1,6 @@
 // The line wave style and the signal path it shares with the scopes:
-// widths, trigger, gain, point count, colours and the glow's blending.
+// widths, trigger, gain, point count, colours, the glow's blending and the
+// light of lines thinner than a pixel.
 
 #include "scenepixels.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -189,6 +191,65 @@ TEST_F(LineWave, GlowLayersAddUp)
     const ScenePixels pixels(scene);
     const int twoAndAHalfPixelsAway = 30 + 2; // the line runs between rows 29 and 30
     EXPECT_TRUE(colorNear(pixels.device(600, twoAndAHalfPixelsAway), QColor(140, 140, 140), 2));
+}
+
+// The light of each device column: red, green and blue summed down it.
+std::vector<double> columnLight(const QImage &image)
+{
+    std::vector<double> light(std::size_t(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            light[std::size_t(x)] += qRed(pixels[x]) + qGreen(pixels[x]) + qBlue(pixels[x]);
+    }
+    return light;
+}
+
+// The line wave at its default thickness, 0.05, playing samples.
+std::vector<double> thinLineLight(QSizeF size, const std::vector<float> &samples, double scale)
+{
+    LineWaveScene scene(size);
+    scene.setColors({});
+    scene.setLineThickness(0.05);
+    scene.present();
+    scene.updateWaveform(samples);
+    scene.update(0);
+    return columnLight(ScenePixels(scene, scale).image());
+}
+
+// Lines thinner than a pixel fade instead of thinning: along a gentle
+// slope every column holds the light of its neighbours, however the line
+// crosses the pixel rows, rather than beads where it passes a row's centre.
+TEST(ThinLine, SpreadsItsLightEvenlyAlongAGentleSlope)
+{
+    for (const double scale : {1.0, 2.0}) {
+        // A 30 Hz sine at 48 kHz: the first 512 samples rise to the peak and turn.
+        const std::vector<double> light = thinLineLight(strip, sine(1024, 48000.0 / 30, 0.0), scale);
+        // Against the mean of the 17 columns around each, away from the round ends.
+        constexpr std::size_t around = 8;
+        double worst = 0;
+        for (std::size_t x = 2 * around; x + 2 * around < light.size(); ++x) {
+            double sum = 0;
+            for (std::size_t k = x - around; k <= x + around; ++k)
+                sum += light[k];
+            const double mean = sum / (2 * around + 1);
+            ASSERT_GT(mean, 0) << "column " << x;
+            worst = std::max(worst, std::abs(light[x] / mean - 1));
+        }
+        EXPECT_LT(worst, 0.04) << "at scale " << scale;
+    }
+}
+
+// A level line lights its columns alike wherever it lies: through the
+// centres of a row of pixels, on the edge between two rows, or between.
+TEST(ThinLine, ALevelLineKeepsItsLightWhereverItLies)
+{
+    const std::vector<float> silence(1024, 0.0f);
+    // Heights that put the centre line at device row 30.0, 29.5 and 29.7 at scale 2.
+    const double onEdge = thinLineLight(QSizeF(685, 30), silence, 2.0)[342];
+    ASSERT_GT(onEdge, 0);
+    for (const double height : {29.5, 29.7})
+        EXPECT_NEAR(thinLineLight(QSizeF(685, height), silence, 2.0)[342] / onEdge, 1.0, 0.03) << height;
 }
 
 } // namespace

@@ -184,7 +184,7 @@ TEST_F(Rain, ANewWidthClearsThePictureAndStretchesTheOldTable)
     }
 }
 
-TEST_F(Rain, PixelsShowSharpAndUnpaintedOnesStayClear)
+TEST_F(Rain, PixelsShowSharpAndUnpaintedOnesShowBlack)
 {
     show(150, {QColor(200, 100, 20), QColor(200, 100, 20)});
     scene.update(0);
@@ -197,8 +197,9 @@ TEST_F(Rain, PixelsShowSharpAndUnpaintedOnesStayClear)
     for (int dx : {0, 1})
         for (int dy : {0, 1})
             EXPECT_TRUE(colorNear(pixels.device(600 + dx, 2 * row + dy), QColor(255, 180, 100), 0));
+    // The strip is opaque black, unpainted pixels too.
     const int clearRow = (row + 15) % 30;
-    EXPECT_EQ(pixels.at(300.5, clearRow + 0.5).alpha(), 0);
+    EXPECT_EQ(pixels.at(300.5, clearRow + 0.5).rgba(), qRgb(0, 0, 0));
 }
 
 } // namespace

@@ -292,7 +292,7 @@ QImage drawnShapeByShape(const Scene &scene, double ratio)
         const Paint fill{shape.fillShader.get(), qPremultiply(shape.fillColor.rgba()), shape.alpha, shape.blendMode};
         if (shape.outline() == ShapeNode::Outline::rect) {
             const QPointF half(shape.rectSize().width() / 2, shape.rectSize().height() / 2);
-            rectangles.byArea(image, DeviceMapping{QPointF(), ratio, scene.height()}.mapRect(QRectF(shape.position - half, shape.position + half)), fill);
+            rectangles.fill(image, DeviceMapping{QPointF(), ratio, scene.height()}.mapRect(QRectF(shape.position - half, shape.position + half)), fill);
             continue;
         }
         if (shape.fillShader || shape.fillColor.alpha() > 0)

@@ -3,6 +3,8 @@
 
 #include "toolprocess.h"
 
+#include "settings/visualizermode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -99,6 +101,27 @@ TEST_F(SonolumeRender, WritesTheFrameAtATime)
         const QImage image(out);
         EXPECT_EQ(image.size(), QSize(1370, 60)) << mode;
         EXPECT_TRUE(hasColour(image)) << mode;
+    }
+}
+
+// The strip is opaque black under every style, and so is every picture
+// the tool writes: a style's pixels never painted show black, not a hole.
+TEST_F(SonolumeRender, EveryStyleWritesOpaquePictures)
+{
+    for (const VisualizerMode mode : visualizer_mode::allCases) {
+        const QString name = visualizer_mode::rawValue(mode);
+        SCOPED_TRACE(name.toStdString());
+        const QString out = files.path(name + QStringLiteral(".png"));
+        const ToolProcess::Run run =
+            render({QStringLiteral("--mode"), name, QStringLiteral("--at"), QStringLiteral("1"), QStringLiteral("--out"), out, music});
+        ASSERT_EQ(run.status, 0) << qPrintable(run.errorLines.join(u'\n'));
+        const QImage image = QImage(out).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        int clear = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                clear += qAlpha(image.pixel(x, y)) < 255 ? 1 : 0;
+        EXPECT_EQ(clear, 0);
     }
 }
 

@@ -15,7 +15,7 @@ class Scene;
 // (4 bytes each, red, green, blue, alpha; row 0 at the bottom) that the
 // style writes in place every frame, shown by one sprite stretched over the
 // whole scene. The sprite replaces what lies beneath, so pixels the style
-// never painted (alpha 0) leave the strip clear rather than blending.
+// never painted (alpha 0) show the strip's own black rather than blending.
 class PixelCanvas {
 public:
     explicit PixelCanvas(TextureFiltering filtering) : m_filtering(filtering) {}
