@@ -222,9 +222,15 @@ std::vector<double> thinLineLight(QSizeF size, const std::vector<float> &samples
 // crosses the pixel rows, rather than beads where it passes a row's centre.
 TEST(ThinLine, SpreadsItsLightEvenlyAlongAGentleSlope)
 {
-    for (const double scale : {1.0, 2.0}) {
+    struct Case {
+        double scale;
+        double tolerance;
+    };
+    // At scale 1 a column holds only about 30 levels of each channel: one
+    // level either way is already 3 %.
+    for (const Case c : {Case{2.0, 0.04}, Case{1.0, 0.06}}) {
         // A 30 Hz sine at 48 kHz: the first 512 samples rise to the peak and turn.
-        const std::vector<double> light = thinLineLight(strip, sine(1024, 48000.0 / 30, 0.0), scale);
+        const std::vector<double> light = thinLineLight(strip, sine(1024, 48000.0 / 30, 0.0), c.scale);
         // Against the mean of the 17 columns around each, away from the round ends.
         constexpr std::size_t around = 8;
         double worst = 0;
@@ -236,7 +242,7 @@ TEST(ThinLine, SpreadsItsLightEvenlyAlongAGentleSlope)
             ASSERT_GT(mean, 0) << "column " << x;
             worst = std::max(worst, std::abs(light[x] / mean - 1));
         }
-        EXPECT_LT(worst, 0.04) << "at scale " << scale;
+        EXPECT_LT(worst, c.tolerance) << "at scale " << c.scale;
     }
 }
 
