@@ -2,6 +2,7 @@
 // sway that the test command starts, looked at through grim's screenshots
 // and sway's own account of its windows.
 
+#include "headlesssway.h"
 #include "stripprogram.h"
 #include "tiledwindow.h"
 #include "virtualpointer.h"
@@ -73,10 +74,14 @@ protected:
     QString sway(QStringList arguments) const { return runTool(QStringLiteral("swaymsg"), arguments, environment); }
 
     // The whole output, in device pixels.
-    QImage grab() const
+    QImage grab() const { return grabOf(environment); }
+    // One output (all of them when none is named) of the compositor that
+    // the environment names.
+    QImage grabOf(const QProcessEnvironment &compositor, const QString &output = {}) const
     {
         const QString file = scratch.filePath(QStringLiteral("screen.png"));
-        runTool(QStringLiteral("grim"), {file}, environment);
+        runTool(QStringLiteral("grim"), output.isEmpty() ? QStringList{file} : QStringList{QStringLiteral("-o"), output, file},
+                compositor);
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
     // Where the picture differs from the desktop's background, the colour of
@@ -224,6 +229,84 @@ TEST_F(LiveSwayStripTest, ReservingTheEdgeShrinksTiledWindows)
     }
     StripProgram reserving(environment, {{QStringLiteral("sl_reserveSpace"), QStringLiteral("true")}});
     EXPECT_TRUE(waitUntil([&] { return height() == screen.height() - 30; })) << height();
+}
+
+// The height of the focused workspace: the screen less what layer
+// surfaces reserve.
+int workspaceHeight(const QString &workspaces)
+{
+    for (const QJsonValue &workspace : QJsonDocument::fromJson(workspaces.toUtf8()).array()) {
+        if (workspace.toObject().value(QStringLiteral("focused")).toBool())
+            return workspace.toObject().value(QStringLiteral("rect")).toObject().value(QStringLiteral("height")).toInt();
+    }
+    return 0;
+}
+
+// A change in the settings file reaches the running strip at once.
+TEST_F(LiveSwayStripTest, PlacementChangesApplyWhileItRuns)
+{
+    StripProgram program(environment);
+    struct Step {
+        const char *key;
+        const char *value;
+        QRect expected;
+        int workspaceHeight;
+    };
+    const int centred = (screen.width() - 707) / 2;
+    const Step steps[] = {
+        {"sl_stripEdge", "top", QRect(centred, 0, 707, 30), 1080},
+        {"sl_stripWidth", "screen", QRect(0, 0, 1920, 30), 1080},
+        {"sl_reserveSpace", "true", QRect(0, 0, 1920, 30), 1050},
+        {"sl_stripEdge", "bottom", QRect(0, 1050, 1920, 30), 1050},
+        {"sl_stripWidth", "strip", QRect(centred, 1050, 707, 30), 1050},
+        {"sl_reserveSpace", "false", QRect(centred, 1050, 707, 30), 1080},
+    };
+    const QPoint background(screen.width() / 2, screen.height() / 2);
+    waitForPicture(program, [&](const QImage &image) { return placed(strip(image, background), QRect(centred, 1050, 707, 30)); });
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " " + step.value);
+        program.changeSettings({{QString::fromLatin1(step.key), QString::fromLatin1(step.value)}});
+        const QImage image = waitForPicture(program, [&](const QImage &shot) { return placed(strip(shot, background), step.expected); });
+        EXPECT_TRUE(placed(strip(image, background), step.expected));
+        EXPECT_TRUE(waitUntil([&] {
+            return workspaceHeight(sway({QStringLiteral("-t"), QStringLiteral("get_workspaces")})) == step.workspaceHeight;
+        }));
+    }
+}
+
+// The compositor going away and coming back, and a screen coming: the
+// strip follows, and the program waits without spinning meanwhile.
+TEST_F(LiveSwayStripTest, ComesBackWithTheCompositorAndGoesToItsScreen)
+{
+    HeadlessSway compositor;
+    ASSERT_TRUE(compositor.start());
+    const QProcessEnvironment own = compositor.clientEnvironment(environment);
+    const auto ownSway = [&](const QStringList &arguments) { return runTool(QStringLiteral("swaymsg"), arguments, own); };
+    StripProgram program(own, {{QStringLiteral("sl_stripScreen"), QStringLiteral("HEADLESS-2")}});
+    const QRect expected(QPoint((screen.width() - 707) / 2, screen.height() - 30), QSize(707, 30));
+    const auto shownOn = [&](const QString &output) {
+        return waitUntil([&] { return placed(strip(grabOf(own, output)), expected); });
+    };
+
+    // Its screen is not there: the compositor puts it on the one there is,
+    // and it goes to its own once that comes.
+    EXPECT_TRUE(shownOn(QStringLiteral("HEADLESS-1")));
+    ownSway({QStringLiteral("create_output")});
+    EXPECT_TRUE(shownOn(QStringLiteral("HEADLESS-2")));
+    EXPECT_TRUE(strip(grabOf(own, QStringLiteral("HEADLESS-1"))).isEmpty());
+
+    compositor.stop();
+    EXPECT_TRUE(waitUntil([&] { return program.errors().contains(QLatin1String("compositor went away")); }));
+    const double busy = program.mainThreadSeconds();
+    const long long wakeups = program.mainThreadWakeups();
+    QTest::qWait(2000);
+    EXPECT_TRUE(program.running());
+    EXPECT_LT(program.mainThreadSeconds() - busy, 0.5) << "no spinning";
+    // Capture's analyses still reach it; a frame clock would add 60 a second.
+    EXPECT_LT(program.mainThreadWakeups() - wakeups, 2 * 45);
+
+    ASSERT_TRUE(compositor.start());
+    EXPECT_TRUE(shownOn(QStringLiteral("HEADLESS-1"))) << "back, on the one screen there is";
 }
 
 // What the program has shown the compositor so far, by the client's own
