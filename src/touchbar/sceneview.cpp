@@ -119,25 +119,35 @@ QImage SceneView::pixelsBeneath(QPainter &painter) const
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return {};
-    auto *image = static_cast<QImage *>(device);
-    // Opaque pixels in either format have the same bytes; the alpha byte of
-    // an RGB32 image is not shown.
-    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
-        return {};
     const QTransform toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(toDevice.m11(), toDevice.m22()))
         return {};
-    const QRect pixels = toDevice.mapRect(QRectF(rect())).toAlignedRect();
-    const qreal ratio = toDevice.m11();
-    if (!image->rect().contains(pixels) || pixels.size() != (QSizeF(m_scene->size()) * ratio).toSize())
+    return pixelsOf(*static_cast<QImage *>(device), toDevice.mapRect(QRectF(rect())).toAlignedRect(), toDevice.m11());
+}
+
+QImage SceneView::pixelsOf(const QImage &image, const QRect &pixels, qreal ratio) const
+{
+    // Opaque pixels in either format have the same bytes; the alpha byte of
+    // an RGB32 image is not shown.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        return {};
+    if (!image.rect().contains(pixels) || pixels.size() != (QSizeF(m_scene->size()) * ratio).toSize())
         return {};
     // The memory the painter draws into: bits() would copy the image first
     // if anything shared it, and the frame would land in a copy nobody shows.
-    uchar *const memory = const_cast<uchar *>(image->constBits());
-    QImage view(memory + pixels.top() * image->bytesPerLine() + pixels.left() * 4, pixels.width(), pixels.height(),
-                image->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    uchar *const memory = const_cast<uchar *>(image.constBits());
+    QImage view(memory + pixels.top() * image.bytesPerLine() + pixels.left() * 4, pixels.width(), pixels.height(),
+                image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     view.setDevicePixelRatio(ratio);
     return view;
+}
+
+void SceneView::paintInto(QImage &image, QRect place)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels(place.topLeft() * ratio, place.size() * ratio);
+    if (QImage target = m_scene ? pixelsOf(image, pixels, ratio) : QImage(); !target.isNull())
+        drawFrame(target);
 }
 
 void SceneView::showEvent(QShowEvent *event)

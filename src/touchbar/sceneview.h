@@ -53,6 +53,9 @@ public:
     // The scene's current picture, into an image of the view's size in
     // device pixels at the image's device pixel ratio.
     void drawFrame(QImage &target);
+    // Draws the scene into its place (in points) in an image that a surface
+    // of its own shows, at the image's pixel ratio.
+    void paintInto(QImage &image, QRect place);
 
     // The size the view was made with; a strip wider than that may stretch it.
     QSize sizeHint() const override { return m_sizeInPoints; }
@@ -75,6 +78,9 @@ private:
     // the scene's size in device pixels; null where the painter paints on
     // anything else.
     QImage pixelsBeneath(QPainter &painter) const;
+    // The pixels of the image in the rectangle, seen as an image of the
+    // scene's size at the ratio; null where they do not fit.
+    QImage pixelsOf(const QImage &image, const QRect &pixels, qreal ratio) const;
 
     QSize m_sizeInPoints;
     bool m_redrawDue = true;

@@ -113,6 +113,21 @@ void StripContent::layOut()
     }
     m_layout->activate();
     adjustSize();
+    ++m_layoutRevision;
+}
+
+void StripContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ++m_layoutRevision;
+}
+
+void StripContent::renderViews(QImage &image)
+{
+    for (const QPointer<QWidget> &view : std::as_const(m_views)) {
+        if (auto *sceneView = qobject_cast<SceneView *>(view.data()))
+            sceneView->paintInto(image, sceneView->geometry());
+    }
 }
 
 void StripContent::pointerPressed(QPoint position, Qt::MouseButton button, QPoint globalPosition)

@@ -38,6 +38,13 @@ public:
     // views by showing and hiding them.
     void setViewsSeen(bool seen);
 
+    // Counts the changes of what the content shows around its views (its
+    // size, the close box, which views): from 1.
+    int layoutRevision() const { return m_layoutRevision; }
+    // Paints the views' pictures alone into an image that holds the whole
+    // content as painted at the same layout revision.
+    void renderViews(QImage &image);
+
     // A press at a point of the content (for display systems whose pointer
     // events reach the program without a window of Qt's); a menu it asks
     // for opens at globalPosition, in whatever points that display system's
@@ -53,6 +60,7 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layOut();
@@ -63,4 +71,5 @@ private:
     QList<int> m_viewWidths;
     int m_stripWidth = 0;
     bool m_viewsSeen = true;
+    int m_layoutRevision = 1;
 };

@@ -120,8 +120,16 @@ void LayerStrip::createSurface()
     m_onNamedOutput = output != nullptr;
     m_surface = wl_compositor_create_surface(m_connection->compositor());
     wl_surface_add_listener(m_surface, &surfaceListener, this);
-    m_painter = std::make_unique<SurfacePainter>(*m_connection, m_surface,
-                                                 [this](QImage &image) { m_content.render(&image); });
+    // A buffer that holds the content as it is laid out now needs only the
+    // views' new pictures; the close box and the rest stay as painted.
+    m_painter = std::make_unique<SurfacePainter>(*m_connection, m_surface, [this](QImage &image, int &stamp) {
+        if (stamp == m_content.layoutRevision()) {
+            m_content.renderViews(image);
+        } else {
+            m_content.render(&image);
+            stamp = m_content.layoutRevision();
+        }
+    });
     m_painter->onFrame = [this] {
         // Seen again: the views pick up where they would be.
         if (std::exchange(m_unseen, false))

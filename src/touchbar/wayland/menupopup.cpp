@@ -41,7 +41,7 @@ MenuPopup::MenuPopup(WaylandConnection &connection, zwlr_layer_surface_v1 *paren
     menu.setActiveAction(nullptr);
 
     m_surface = wl_compositor_create_surface(connection.compositor());
-    m_painter = std::make_unique<SurfacePainter>(connection, m_surface, [this](QImage &image) {
+    m_painter = std::make_unique<SurfacePainter>(connection, m_surface, [this](QImage &image, int &) {
         if (m_menu)
             m_menu->render(&image);
     });

@@ -25,6 +25,9 @@ public:
     wl_buffer *buffer() const { return m_buffer; }
     bool busy() const { return m_busy; }
     void markBusy() { m_busy = true; }
+    // Whoever paints into the buffer notes here what its pixels hold, so
+    // that the next picture need paint only what changed since; 0 when new.
+    int &stamp() { return m_stamp; }
 
 private:
     ShmBuffer() = default;
@@ -34,6 +37,7 @@ private:
     std::size_t m_bytes = 0;
     QImage m_image;
     bool m_busy = false;
+    int m_stamp = 0;
 };
 
 // Two buffers, so that one can be drawn while the compositor still shows

@@ -36,7 +36,7 @@ void SurfacePainter::draw(QSize points, int scale)
         return;
     m_waiting = false;
     buffer->image().setDevicePixelRatio(scale);
-    m_paint(buffer->image());
+    m_paint(buffer->image(), buffer->stamp());
 
     wl_surface_set_buffer_scale(m_surface, scale);
     wl_surface_attach(m_surface, buffer->buffer(), 0, 0);

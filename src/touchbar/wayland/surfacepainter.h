@@ -16,7 +16,9 @@ struct wl_surface;
 // the one before is painted when it asks for the next frame.
 class SurfacePainter {
 public:
-    using Paint = std::function<void(QImage &)>;
+    // Paints a picture into the buffer's pixels, given the stamp that the
+    // painter left on the buffer last time (0 on a new one).
+    using Paint = std::function<void(QImage &pixels, int &stamp)>;
 
     SurfacePainter(WaylandConnection &connection, wl_surface *surface, Paint paint);
     ~SurfacePainter();
