@@ -387,6 +387,13 @@ TEST_F(LiveSwayStripTest, RightClickOpensTheMenuUnderThePointer)
     EXPECT_EQ(shown.bottom(), expected.top() - 1) << "it reaches down into the strip, to the pointer";
     EXPECT_GE(shown.height(), 3 * 16) << "three commands";
 
+    // A right click on the strip while it is open opens it there instead.
+    const QPoint again = press - QPoint(200, 0);
+    pointer.moveTo(again);
+    pointer.click(BTN_RIGHT);
+    EXPECT_TRUE(waitUntil([&] { return menu(grab()).left() == again.x() + 1; }));
+    EXPECT_FALSE(program.errors().contains(QLatin1String("went away"))) << "the compositor keeps the program";
+
     // A click elsewhere ends it and runs nothing.
     pointer.moveTo(QPoint(100, 100));
     pointer.click(BTN_LEFT);

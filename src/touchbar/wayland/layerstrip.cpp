@@ -9,6 +9,8 @@
 
 #include <wayland-client.h>
 
+#include <QPointer>
+
 #include <cstdio>
 
 namespace {
@@ -276,13 +278,16 @@ void LayerStrip::popUpMenu(QMenu &menu, QPoint position)
 {
     if (!m_layerSurface || !m_connection->windowManager() || !m_connection->seat())
         return;
+    // One menu at a time: a popup that takes the pointer may not open beside
+    // another, so the one shown goes first.
+    m_menu.reset();
     m_menu = std::make_unique<MenuPopup>(*m_connection, m_layerSurface, menu, position, scale(), m_pressSerial);
     // Ended from within its own event: destroyed once that has returned.
-    connect(m_menu.get(), &MenuPopup::finished, this, [this, popup = m_menu.get()] {
+    connect(m_menu.get(), &MenuPopup::finished, this, [this, popup = QPointer<MenuPopup>(m_menu.get())] {
         QMetaObject::invokeMethod(
             this,
             [this, popup] {
-                if (m_menu.get() == popup)
+                if (popup && m_menu.get() == popup)
                     m_menu.reset();
             },
             Qt::QueuedConnection);
