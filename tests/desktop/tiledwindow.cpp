@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,28 @@ struct Globals {
     wl_shm *shm = nullptr;
     xdg_wm_base *shell = nullptr;
     wl_surface *surface = nullptr;
+    xdg_surface *role = nullptr;
+    xdg_toplevel *toplevel = nullptr;
+    std::vector<wl_buffer *> buffers;
+
+    // Disconnecting frees none of the client's objects.
+    void destroy()
+    {
+        for (wl_buffer *buffer : buffers)
+            wl_buffer_destroy(buffer);
+        if (toplevel)
+            xdg_toplevel_destroy(toplevel);
+        if (role)
+            xdg_surface_destroy(role);
+        if (surface)
+            wl_surface_destroy(surface);
+        if (shell)
+            xdg_wm_base_destroy(shell);
+        if (shm)
+            wl_shm_destroy(shm);
+        if (compositor)
+            wl_compositor_destroy(compositor);
+    }
 };
 
 const wl_registry_listener registryListener = {
@@ -51,6 +74,7 @@ const xdg_surface_listener configureListener = {
             wl_buffer *buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
             wl_shm_pool_destroy(pool);
             close(fd);
+            globals->buffers.push_back(buffer);
             wl_surface_attach(globals->surface, buffer, 0, 0);
             wl_surface_commit(globals->surface);
         },
@@ -89,11 +113,11 @@ void TiledWindow::serve()
     if (globals.compositor && globals.shm && globals.shell) {
         xdg_wm_base_add_listener(globals.shell, &pingListener, nullptr);
         globals.surface = wl_compositor_create_surface(globals.compositor);
-        xdg_surface *surface = xdg_wm_base_get_xdg_surface(globals.shell, globals.surface);
-        xdg_surface_add_listener(surface, &configureListener, &globals);
-        xdg_toplevel *toplevel = xdg_surface_get_toplevel(surface);
-        xdg_toplevel_add_listener(toplevel, &toplevelListener, nullptr);
-        xdg_toplevel_set_title(toplevel, "tiled window");
+        globals.role = xdg_wm_base_get_xdg_surface(globals.shell, globals.surface);
+        xdg_surface_add_listener(globals.role, &configureListener, &globals);
+        globals.toplevel = xdg_surface_get_toplevel(globals.role);
+        xdg_toplevel_add_listener(globals.toplevel, &toplevelListener, nullptr);
+        xdg_toplevel_set_title(globals.toplevel, "tiled window");
         wl_surface_commit(globals.surface);
     }
     pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
@@ -102,6 +126,8 @@ void TiledWindow::serve()
         if (poll(&socket, 1, 50) > 0 && wl_display_dispatch(m_display) < 0)
             break;
     }
-    // Closing the connection takes the window and everything else with it.
+    // Closing the connection takes the window with it on the compositor's side.
+    globals.destroy();
+    wl_registry_destroy(registry);
     wl_display_disconnect(m_display);
 }
