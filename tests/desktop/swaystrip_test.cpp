@@ -151,7 +151,9 @@ protected:
 TEST_F(LiveSwayStripTest, MusicShowsAtTheBottomCentreOnEveryWorkspace)
 {
     Music music;
-    StripProgram program(environment);
+    // Blocks: lit wherever a band sounds, at any scale (a thin line at scale 1
+    // is only a few levels above black).
+    StripProgram program(environment, {{QStringLiteral("sl_visualizerMode"), QStringLiteral("blocks")}});
     // The strip: 707 x 30 (the close box and the 685-point view), the view
     // right of the close box.
     const QRect expected(QPoint((screen.width() - 707) / 2, screen.height() - 30), QSize(707, 30));
