@@ -228,6 +228,9 @@ void LayerStrip::draw()
 
 void LayerStrip::followOutputs()
 {
+    // A screen that went away is no longer the one the strip is on.
+    if (!m_connection->outputOf(m_enteredOutput))
+        m_enteredOutput = nullptr;
     if (!m_wanted)
         return;
     if (!m_layerSurface) {
