@@ -2,7 +2,8 @@
 // pattern as a sample (NaN, infinities, denormals, huge values), any sample
 // rate (0, negative, tiny, huge, not a number), any band count and
 // sensitivity, and blocks of any length. Every published spectrum must hold
-// one value in 0..1 per band, and every analysis must publish exactly once.
+// one value in 0..1 per band; every hop that completes a window with any
+// sound in it publishes exactly once, and a window of silence at most once.
 //
 // Input: a sequence of feeds, each
 //   sample rate   f32, little endian, any bit pattern
@@ -86,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Input input({data, size});
     std::size_t fed = 0;
     int hopPosition = 0;
+    // Zero samples at the end of what was fed: a window of them may go unanalysed.
+    int trailingZeros = 0;
     while (input.remaining() >= feedHeaderSize && fed < maxSamplesPerInput) {
         const float sampleRate = input.take<float>();
         const std::int32_t bandCount = input.take<std::int32_t>();
@@ -103,9 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         expectedBands = std::size_t(std::clamp(bandCount, 0, maxBandCount));
         spectra = waveforms = 0;
         analyzer.deliverAnalyses();
-        const int analyses = (hopPosition + int(length)) / RealtimeAnalyzer::hopSize;
-        hopPosition = (hopPosition + int(length)) % RealtimeAnalyzer::hopSize;
-        fuzzRequire(spectra == analyses && waveforms == analyses, "one spectrum and one waveform per 512 samples");
+        int hops = 0;
+        int soundingHops = 0;
+        for (const float sample : samples) {
+            trailingZeros = sample == 0.0f ? std::min(trailingZeros + 1, RealtimeAnalyzer::fftSize) : 0;
+            if (++hopPosition == RealtimeAnalyzer::hopSize) {
+                hopPosition = 0;
+                ++hops;
+                soundingHops += trailingZeros < RealtimeAnalyzer::fftSize;
+            }
+        }
+        fuzzRequire(spectra == waveforms, "a waveform with every spectrum");
+        fuzzRequire(spectra >= soundingHops && spectra <= hops, "one analysis per 512 samples, silence at most once");
     }
     return 0;
 }

@@ -19,14 +19,18 @@ void tell(const QString &line)
 }
 
 // Read-back equality: INI text gives back strings for booleans and numbers.
+bool sameValue(const QVariant &back, const QVariant &held)
+{
+    const bool asText = back.typeId() == QMetaType::QString && held.canConvert<QString>();
+    return back == held || (asText && back.toString() == held.toString());
+}
+
 bool sameValues(const QVariantMap &read, const QVariantMap &held)
 {
     if (read.keys() != held.keys())
         return false;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        const QVariant &back = read.value(it.key());
-        const bool asText = back.typeId() == QMetaType::QString && it.value().canConvert<QString>();
-        if (!(back == it.value() || (asText && back.toString() == it.value().toString())))
+        if (!sameValue(read.value(it.key()), it.value()))
             return false;
     }
     return true;
@@ -70,6 +74,7 @@ SettingsFile::SettingsFile(const QString &path) : m_path(path), m_scratch(scratc
 void SettingsFile::set(const QString &key, const QVariant &value)
 {
     m_values.insert(key, value);
+    m_ownKeys.insert(key);
     saveAll();
 }
 
@@ -140,7 +145,9 @@ QString SettingsFile::writeAll()
 {
     if (m_unreadable)
         return QStringLiteral("the file cannot be read, and replacing it would lose what it holds");
-    const std::optional<QByteArray> text = encode(m_values);
+    std::optional<QByteArray> text = encode(m_values);
+    if (!text && dropUnwritableStrangers())
+        text = encode(m_values);
     if (!text)
         return QStringLiteral("the settings do not read back as written (is the temporary folder full?)");
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -175,7 +182,7 @@ QString SettingsFile::scratchPath()
     return m_scratch.filePath(QStringLiteral("%1.conf").arg(++m_scratchCount));
 }
 
-std::optional<QByteArray> SettingsFile::encode(const QVariantMap &values)
+std::optional<QByteArray> SettingsFile::iniText(const QVariantMap &values)
 {
     const QString path = scratchPath();
     {
@@ -190,10 +197,43 @@ std::optional<QByteArray> SettingsFile::encode(const QVariantMap &values)
     QFile file(path);
     const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.remove();
+    return text;
+}
+
+std::optional<QByteArray> SettingsFile::encode(const QVariantMap &values)
+{
+    const std::optional<QByteArray> text = iniText(values);
     // The text must give back every value held: a scratch folder that filled up cuts it short.
-    if (!sameValues(decode(text), values))
+    if (!text || !sameValues(decode(*text), values))
         return std::nullopt;
     return text;
+}
+
+// A damaged or hand-edited file may hold keys that are none of the
+// program's and that the INI codec cannot write back as it read them (a
+// backslash in a name, a list of bytes that are no text). Held on, they
+// would keep every save from completing; the program's own settings are
+// never dropped.
+bool SettingsFile::dropUnwritableStrangers()
+{
+    const std::optional<QByteArray> text = iniText(m_values);
+    if (!text)
+        return false;
+    const QVariantMap back = decode(*text);
+    int dropped = 0;
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        if (!m_ownKeys.contains(it.key()) && !(back.contains(it.key()) && sameValue(back.value(it.key()), it.value()))) {
+            ++dropped;
+            it = m_values.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (dropped != 0)
+        tell(QStringLiteral("The settings file %1 holds keys of no setting that cannot be written back as they are: %2 left out.")
+                 .arg(m_path)
+                 .arg(dropped));
+    return dropped != 0;
 }
 
 QVariantMap SettingsFile::decode(const QByteArray &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,12 +63,19 @@ private:
     QString writeAll();
     void saveAll(); // writes and keeps saveProblem() up to date
     void setSaveProblem(const QString &problem);
+    // The INI text of the values, or nothing when it cannot be written.
+    std::optional<QByteArray> iniText(const QVariantMap &values);
+    // The INI text, only if it reads back as the values.
     std::optional<QByteArray> encode(const QVariantMap &values);
+    // Drops the keys the program never set that the INI text cannot give
+    // back as held; true if it dropped any.
+    bool dropUnwritableStrangers();
     QVariantMap decode(const QByteArray &text);
     QString scratchPath();
 
     QString m_path;
     QVariantMap m_values;
+    QSet<QString> m_ownKeys; // every key the program has set
     std::optional<Stamp> m_seen; // the file as this program last read or wrote it
     QString m_saveProblem;
     bool m_told = false;

@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -151,6 +152,13 @@ TEST(SettingsFile, EachMishapKeepsEverySettingAndIsToldOnce)
          [](const QString &path) { rewriteInPlace(path, bytesOf(path) + QByteArray(2 << 20, ';')); },
          [](const ColorManager &, const QString &path) { return QFile::exists(path + QStringLiteral(".bad")); }, {},
          "set aside as"},
+        {"a line of no setting that cannot be written back as it reads", {},
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("junk=\"@ByteJunk\",2\n");
+         },
+         {}, {}, {}, "cannot be written back"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -199,7 +207,7 @@ TEST(SettingsFile, EachMishapKeepsEverySettingAndIsToldOnce)
             EXPECT_EQ(onDisk(file.path()), before);
             continue;
         }
-        if (row.told) { // set aside whole, beside the file that takes its place
+        if (row.told && std::strcmp(row.told, "set aside as") == 0) { // set aside whole, beside the file that takes its place
             EXPECT_GT(QFileInfo(file.path() + QStringLiteral(".bad")).size(), SettingsFile::maxSize);
         }
         if (row.fromDefaults) {
