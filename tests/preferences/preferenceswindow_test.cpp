@@ -16,13 +16,18 @@
 
 namespace {
 
-TEST(PreferencesWindowTest, FixedTitledWindowThatOnlyHidesWhenClosed)
-{
+// The window over a settings file and an autostart folder of its own.
+class PreferencesWindowTest : public ::testing::Test {
+protected:
     TempSettings settings;
     QTemporaryDir autostart;
-    ColorManager store(settings.path());
+    ColorManager store{settings.path()};
     RealtimeAnalyzer analyzer;
-    PreferencesWindow window(analyzer, store, LaunchAtLogin(autostart.path(), QStringLiteral("/usr/bin/sonolume")));
+    PreferencesWindow window{analyzer, store, LaunchAtLogin(autostart.path(), QStringLiteral("/usr/bin/sonolume"))};
+};
+
+TEST_F(PreferencesWindowTest, FixedTitledWindowThatOnlyHidesWhenClosed)
+{
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Sonolume Preferences"));
     EXPECT_EQ(window.size(), QSize(420, 520));
@@ -49,13 +54,8 @@ TEST(PreferencesWindowTest, FixedTitledWindowThatOnlyHidesWhenClosed)
     EXPECT_EQ(window.pos(), movedTo);
 }
 
-TEST(PreferencesWindowTest, EscapeAndCtrlWCloseItAndCtrlQQuits)
+TEST_F(PreferencesWindowTest, EscapeAndCtrlWCloseItAndCtrlQQuits)
 {
-    TempSettings settings;
-    QTemporaryDir autostart;
-    ColorManager store(settings.path());
-    RealtimeAnalyzer analyzer;
-    PreferencesWindow window(analyzer, store, LaunchAtLogin(autostart.path(), QStringLiteral("/usr/bin/sonolume")));
 
     for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
         SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
@@ -67,7 +67,7 @@ TEST(PreferencesWindowTest, EscapeAndCtrlWCloseItAndCtrlQQuits)
 
     window.present();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(0, &window, [this] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
     QTimer lost; // ends the loop with a failure were the key lost
     lost.setSingleShot(true);
     QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(1); });
