@@ -37,13 +37,14 @@ inline QRgb sourceOver(QRgb source, QRgb destination)
     return source + scaled255(destination, 255 - qAlpha(source));
 }
 
-// Channel by channel, held at 255.
+// Channel by channel, held at 255: two channels per add, a channel that
+// carries into the bit above it set to 255.
 inline QRgb plus(QRgb source, QRgb destination)
 {
-    const auto channel = [&](int shift) {
-        return std::min(((source >> shift) & 0xffu) + ((destination >> shift) & 0xffu), 255u) << shift;
-    };
-    return channel(24) | channel(16) | channel(8) | channel(0);
+    const auto held = [](unsigned sums) { return (sums | (0x1000100u - ((sums >> 8) & 0x10001u))) & 0xff00ffu; };
+    const unsigned redBlue = (source & 0xff00ffu) + (destination & 0xff00ffu);
+    const unsigned alphaGreen = ((source >> 8) & 0xff00ffu) + ((destination >> 8) & 0xff00ffu);
+    return held(redBlue) | held(alphaGreen) << 8;
 }
 
 // source, already weighted by the node's alpha, over a pixel it covers whole.
@@ -63,14 +64,19 @@ inline QRgb blend(QRgb source, QRgb destination, BlendMode mode)
 // colour (premultiplied, before any alpha) weighed by weight / 255 (the
 // node's alpha times the share of the pixel covered) over destination;
 // replace overwrites that share of the pixel.
-inline QRgb blendWeighted(QRgb colour, unsigned weight, QRgb destination, BlendMode mode)
+// source is the colour already weighed, scaled255(colour, weight).
+inline QRgb blendWeighed(QRgb source, unsigned weight, QRgb destination, BlendMode mode)
 {
-    const QRgb source = scaled255(colour, weight);
     // Each channel's two rounded parts add up to 255 at most: a part of
     // n / 255 rounds up only above one half.
     if (mode == BlendMode::replace)
         return source + scaled255(destination, 255 - weight);
     return blend(source, destination, mode);
+}
+
+inline QRgb blendWeighted(QRgb colour, unsigned weight, QRgb destination, BlendMode mode)
+{
+    return blendWeighed(scaled255(colour, weight), weight, destination, mode);
 }
 
 // The same for four pixels, each with its own source.

@@ -70,29 +70,55 @@ SONOLUME_PIXEL_LOOP void RectangleFill::fill(QImage &target, const QRectF &rect,
     const bool runs = !alongRow && !(paint.blendMode == BlendMode::replace && wholeWeight < 255);
     uchar *const bits = target.bits();
     const qsizetype bytesPerLine = target.bytesPerLine();
+    // A row's colour and weights, and the weighed colours of its partly
+    // covered end pixels, are worked out again only where they change:
+    // whole rows share them, and the colour changes from row to row only
+    // for a paint that varies up the rectangle.
+    const bool rowsVary = paint.shader && !alongRow;
+    struct RowPaint {
+        float share = -1.0f;
+        QRgb colour = 0;
+        QRgb run = 0; // for runs of whole pixels
+        unsigned firstWeight = 0, wholeWeight = 0, lastWeight = 0;
+        QRgb first = 0, last = 0; // the colour weighed for the end pixels
+    } row;
+    const auto weightOf = [&](float covered) { return unsigned(alpha255 * covered + 0.5); };
     for (int y = top; y < bottom; ++y) {
         const float rowShare = overlap(y, rect.top(), rect.bottom());
         if (rowShare < leastCoverage)
             continue;
+        const QRgb colour = alongRow ? 0 : (rowsVary || row.share < 0.0f)
+                                              ? paint.sampleAt(rect, 0.5, middleOf(y, rect.top(), rect.bottom()))
+                                              : row.colour;
+        if (rowShare != row.share || colour != row.colour) {
+            row.share = rowShare;
+            row.colour = colour;
+            row.run = wholeWeight == 255 ? colour : pixel_blend::scaled255(colour, wholeWeight);
+            row.firstWeight = weightOf(rowShare * columns.firstShare);
+            row.wholeWeight = weightOf(rowShare);
+            row.lastWeight = weightOf(rowShare * columns.lastShare);
+            row.first = pixel_blend::scaled255(colour, row.firstWeight);
+            row.last = pixel_blend::scaled255(colour, row.lastWeight);
+        }
         auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        const QRgb rowColour = alongRow ? 0 : paint.sampleAt(rect, 0.5, middleOf(y, rect.top(), rect.bottom()));
-        const auto blendPartly = [&](int x, float covered) {
-            const auto weight = unsigned(alpha255 * covered + 0.5);
+        const auto blendPartly = [&](int x, unsigned weight, QRgb weighed) {
             if (weight == 0)
                 return;
-            const QRgb colour = alongRow ? m_columnColours[std::size_t(x - columns.first)] : rowColour;
-            pixels[x] = pixel_blend::blendWeighted(colour, weight, pixels[x], paint.blendMode);
+            if (alongRow)
+                weighed = pixel_blend::scaled255(m_columnColours[std::size_t(x - columns.first)], weight);
+            pixels[x] = pixel_blend::blendWeighed(weighed, weight, pixels[x], paint.blendMode);
         };
         if (columns.wholeFrom > columns.first)
-            blendPartly(columns.first, rowShare * columns.firstShare);
-        if (runs && rowShare > wholeCoverage)
-            pixel_blend::blendRun(pixels + columns.wholeFrom, columns.wholeTo - columns.wholeFrom,
-                                  wholeWeight == 255 ? rowColour : pixel_blend::scaled255(rowColour, wholeWeight),
+            blendPartly(columns.first, row.firstWeight, row.first);
+        if (runs && rowShare > wholeCoverage) {
+            pixel_blend::blendRun(pixels + columns.wholeFrom, columns.wholeTo - columns.wholeFrom, row.run,
                                   paint.blendMode);
-        else
+        } else {
+            const QRgb weighed = pixel_blend::scaled255(colour, row.wholeWeight);
             for (int x = columns.wholeFrom; x < columns.wholeTo; ++x)
-                blendPartly(x, rowShare);
+                blendPartly(x, row.wholeWeight, weighed);
+        }
         if (columns.wholeTo < columns.end)
-            blendPartly(columns.end - 1, rowShare * columns.lastShare);
+            blendPartly(columns.end - 1, row.lastWeight, row.last);
     }
 }
