@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // Blending of premultiplied ARGB32 pixels in integers, two channels per
@@ -164,11 +165,20 @@ inline QRgb blendPart(Channels paint, float covered, QRgb below, BlendMode mode)
         return;
     }
     int x = 0;
+    // What lies beneath a run is often the same from one four to the next
+    // (a fill drawn before): the same four pixels blend to the same result.
+    Pixels before{}, after = blend(color, before, mode);
     for (; x + int(lanes) <= count; x += int(lanes)) {
         Pixels four;
         std::memcpy(&four, pixels + x, sizeof four);
-        four = blend(color, four, mode);
-        std::memcpy(pixels + x, &four, sizeof four);
+        const Pixels same = four == before;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &same, sizeof halves);
+        if ((halves[0] & halves[1]) != ~std::uint64_t(0)) {
+            before = four;
+            after = blend(color, four, mode);
+        }
+        std::memcpy(pixels + x, &after, sizeof after);
     }
     for (; x < count; ++x)
         pixels[x] = blend(color, pixels[x], mode);

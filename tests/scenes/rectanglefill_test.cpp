@@ -13,16 +13,26 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Something different beneath every pixel, some of it translucent.
-QImage pictureBeneath(QSize size)
+// What the fill blends over: something different beneath every pixel, or
+// one colour (or clear) with a different pixel here and there (a run
+// blends the fours of pixels it has already blended once differently from
+// new ones); some of it translucent.
+enum class Beneath { everyPixelDiffers, mostlyAlike };
+
+QImage pictureBeneath(QSize size, Beneath kind)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qPremultiply(qRgba(37 * x % 256, 23 * y % 256, (x * y * 11) % 256, (x + y) % 3 ? 255 : 120)));
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool differs = kind == Beneath::everyPixelDiffers || (3 * x + 5 * y) % 7 == 0;
+            image.setPixel(x, y, differs ? qPremultiply(qRgba(37 * x % 256, 23 * y % 256, (x * y * 11) % 256, (x + y) % 3 ? 255 : 120))
+                                         : y % 2 ? 0 : qPremultiply(qRgba(90, 60, 200, 170)));
+        }
+    }
     return image;
 }
 
@@ -85,15 +95,18 @@ TEST(RectangleFill, EveryPixelTakesItsShareInEveryBlendMode)
     };
     // Fractional on every side; within one column; whole pixels; a run
     // shorter than a vector of pixels; partly off the image.
-    const QRectF rects[] = {{3.3, 2.6, 19.45, 7.8}, {7.2, 1.5, 0.5, 9.25}, {2, 3, 17, 6}, {5.75, 0.4, 3.5, 10.2},
-                            {-2.5, -1.3, 9.9, 5.6}};
+    const std::pair<QRectF, Beneath> cases[] = {
+        {{3.3, 2.6, 19.45, 7.8}, Beneath::everyPixelDiffers}, {{3.3, 2.6, 19.45, 7.8}, Beneath::mostlyAlike},
+        {{7.2, 1.5, 0.5, 9.25}, Beneath::everyPixelDiffers},  {{2, 3, 17, 6}, Beneath::mostlyAlike},
+        {{5.75, 0.4, 3.5, 10.2}, Beneath::everyPixelDiffers}, {{-2.5, -1.3, 9.9, 5.6}, Beneath::mostlyAlike},
+    };
     const QSize size(26, 13);
     for (const Colouring &colouring : colourings) {
         for (const BlendMode mode : {BlendMode::alpha, BlendMode::add, BlendMode::replace}) {
             for (const double alpha : {1.0, 0.6}) {
-                for (const QRectF &rect : rects) {
+                for (const auto &[rect, kind] : cases) {
                     const Paint paint{colouring.shader, colouring.colour, alpha, mode};
-                    const QImage beneath = pictureBeneath(size);
+                    const QImage beneath = pictureBeneath(size, kind);
                     QImage image = beneath;
                     RectangleFill().fill(image, rect, paint);
                     SCOPED_TRACE(testing::Message() << colouring.name << ", mode " << int(mode) << ", alpha " << alpha
