@@ -3,8 +3,11 @@
 // whose loudest band is the tone's. Needs a PulseAudio server whose default
 // sink is idle (bench/capture-figures starts a private one with a null sink).
 //
-// Each repetition plays silence until the analysis window holds none of the
-// previous tone, then switches the player to the tone. Two figures:
+// Each repetition plays the tone, then silence, then switches the player to
+// the tone again and measures that: after 0.4 s of silence (a pause in music:
+// the analysis window holds none of the previous tone) and after 2.5 s
+// (nothing playing: capture has come to rest, reading less often). Two
+// figures:
 //   the reported time: measured on the sink's clock, from the tone's first
 //     frame being played to the playing position when the analysis arrives;
 //   "from_write_ms": wall time from handing the tone's first frame to the
@@ -19,6 +22,8 @@
 #include <pulse/stream.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QtCore/qtestsupport_core.h>
 
 #include <algorithm>
@@ -36,7 +41,7 @@ constexpr double toneHz = 1000.0;
 constexpr float toneAmplitude = 0.5f;
 constexpr int bandCount = 80;
 constexpr double targetSeconds = 0.030;
-constexpr int quietMs = 400; // longer than one analysis window (85 ms), with room
+constexpr int soundBeforeMs = 300;
 
 using Clock = std::chrono::steady_clock;
 
@@ -150,6 +155,7 @@ private:
 
 void toneToAnalysis(benchmark::State &state)
 {
+    const auto quietMs = int(state.range(0));
     TonePlayback player;
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = bandCount;
@@ -168,22 +174,36 @@ void toneToAnalysis(benchmark::State &state)
     bool toneOn = false;
     std::optional<double> played;
     Clock::time_point seenAt;
+    // The wait for the tone is an event loop that sleeps until the analyzer
+    // posts its results, as the program's does; a loop that polls would add
+    // its own sleep to every figure.
+    QEventLoop waitForTone;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &waitForTone, &QEventLoop::quit);
     const Subscription watch = analyzer.spectrumData.subscribe([&](const std::vector<float> &bands) {
         if (toneOn && player.toneWritten() && !played && showsTone(bands)) {
             seenAt = Clock::now();
             played = player.secondsSinceToneStart();
+            waitForTone.quit();
         }
     });
 
     double fromWrite = 0.0;
     for (auto _ : state) {
+        // Sound first, so that the quiet before the measured tone is quietMs long.
         toneOn = false;
+        player.setTone(true);
+        QTest::qWait(soundBeforeMs);
         player.setTone(false);
         QTest::qWait(quietMs);
         played.reset();
         toneOn = true;
         player.setTone(true);
-        if (!QTest::qWaitFor([&] { return played.has_value(); }, 2000)) {
+        giveUp.start(2000);
+        waitForTone.exec();
+        giveUp.stop();
+        if (!played) {
             state.SkipWithError("the tone never showed");
             return;
         }
@@ -194,7 +214,12 @@ void toneToAnalysis(benchmark::State &state)
     state.counters["of_target"] = *played / targetSeconds;
 }
 
+// After a pause longer than one analysis window (85 ms), as between tracks,
+// and after silence long enough for capture to rest.
 BENCHMARK(toneToAnalysis)
+    ->ArgName("quiet_ms")
+    ->Arg(400)
+    ->Arg(2500)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(15)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@ public:
     struct Analysis {
         std::vector<float> bands;
         std::vector<float> waveform;
+        std::chrono::steady_clock::time_point madeAt;
     };
 
     // Analyses waiting before put() asks for the main thread to be woken:

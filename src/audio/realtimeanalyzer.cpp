@@ -63,7 +63,7 @@ void RealtimeAnalyzer::feedRingBuffer(const float *samples, int count, float sam
         const int run = std::min(count, hopSize - m_hopCount);
         std::copy_n(samples, run, m_ringBuffer.begin() + m_ringHead);
         const bool silent = std::all_of(samples, samples + run, [](float sample) { return sample == 0.0f; });
-        m_silentSamples = silent ? std::min(m_silentSamples + run, fftSize) : 0;
+        m_silentSamples = silent ? std::min(m_silentSamples + run, silenceBeforeRest) : 0;
         samples += run;
         count -= run;
         m_ringHead = (m_ringHead + run) & (fftSize - 1);
@@ -82,10 +82,8 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
 
     m_layout.configure(sampleRate, _bandCount.load(std::memory_order_relaxed), binCount);
     // Silence analysed once is silence again at any sensitivity: while
-    // nothing plays, the thread makes no analysis and wakes nobody. The first
-    // sound after it wakes the main thread at once, since no frames run to
-    // take it.
-    const bool silent = m_silentSamples == fftSize;
+    // nothing plays, the thread makes no analysis and wakes nobody.
+    const bool silent = m_silentSamples >= fftSize;
     const bool silenceEnds = m_silentBandCount >= 0 && !silent;
     if (silent && m_silentBandCount == m_layout.count())
         return;
@@ -103,10 +101,16 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     for (float &band : bands)
         band = scale.valueOfPower(band);
 
-    // A feed on this object's own thread (a file, a test) delivers for
-    // itself. The wake-up is posted to this object: if the analyzer is gone
-    // by then, Qt drops the call.
-    const bool wake = m_analyses.put({std::move(bands), latestWaveform()}) || silenceEnds;
+    // The first analyses of a sound after silence wake the main thread each,
+    // since no frames run yet to take them: the sound shows as soon as one
+    // of them holds enough of it. A feed on this object's own thread (a
+    // file, a test) delivers for itself. The wake-up is posted to this
+    // object: if the analyzer is gone by then, Qt drops the call.
+    if (silenceEnds)
+        m_onsetWakes = AnalysisMailbox::wakeAfter;
+    const bool onset = m_onsetWakes > 0;
+    m_onsetWakes -= int(onset);
+    const bool wake = m_analyses.put({std::move(bands), latestWaveform(), AnalysisTime::clock::now()}) || onset;
     if (wake && QThread::currentThread() != thread())
         CrossThreadCall::post(this, [this] { deliverAnalyses(); });
 }
@@ -114,6 +118,7 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
 void RealtimeAnalyzer::deliverAnalyses()
 {
     m_analyses.takeAll([this](AnalysisMailbox::Analysis &analysis) {
+        m_deliveringMadeAt = analysis.madeAt;
         spectrumData = std::move(analysis.bands);
         waveformData = std::move(analysis.waveform);
     });
@@ -127,11 +132,13 @@ void RealtimeAnalyzer::deliverAnalysesToFrame()
 
 int RealtimeAnalyzer::framesWanted() const
 {
-    // What completes the hop. While all there is to hear is silence, two
-    // hops more: a sound that starts is read up to two frames later, and the
-    // capture thread wakes half as often as while music plays.
-    constexpr int hopsMoreInSilence = 2;
-    return hopSize - m_hopCount + (m_silentSamples == fftSize ? hopsMoreInSilence * hopSize : 0);
+    // What completes the hop. Once silence has lasted a while (nothing
+    // plays), two hops more: the capture thread wakes a third as often as
+    // while music plays, and a sound that starts is read up to two hops
+    // later. A pause within music is not rest: its next note is read as
+    // soon as any sound.
+    constexpr int hopsMoreAtRest = 2;
+    return hopSize - m_hopCount + (m_silentSamples == silenceBeforeRest ? hopsMoreAtRest * hopSize : 0);
 }
 
 const float *RealtimeAnalyzer::ringBlock(int block) const

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -98,6 +99,11 @@ public:
     // The same, called by a frame drawn at a steady rate just before it
     // draws: the capture thread then wakes once per frame, just before it.
     void deliverAnalysesToFrame();
+    // While deliverAnalyses() assigns an analysis: when it was made. A
+    // subscriber that takes the analyses later than they are made (a few at
+    // a time) stamps each with its own time.
+    using AnalysisTime = std::chrono::steady_clock::time_point;
+    AnalysisTime analysisTime() const { return m_deliveringMadeAt; }
 
     // Band values from a decibel spectrum: the maximum over each band's bins,
     // mapped from -80..0 dB to 0..1, scaled by sens and clamped to 0..1.
@@ -141,10 +147,14 @@ private:
     // whole number of hops, so ringHead % hopSize == hopCount.
     int m_ringHead = 0;
     int m_hopCount = 0;
-    // Zero samples at the end of the ring, up to a whole window of them.
+    // Zero samples at the end of the ring, counted up to silenceBeforeRest
+    // (about a second): from a whole window of them on, analyses see silence.
+    static constexpr int silenceBeforeRest = 48000;
     int m_silentSamples = 0;
     // The band count of the latest analysis if it analysed silence, else -1.
     int m_silentBandCount = -1;
+    // Analyses after silence that still wake the taker each.
+    int m_onsetWakes = 0;
 
     // Working buffers of the analysis, made once.
     PackedRealFft m_fftSetup;
@@ -153,6 +163,7 @@ private:
 
     // Both outlive the capture thread, which puts into one and reads the other.
     AnalysisMailbox m_analyses;
+    AnalysisTime m_deliveringMadeAt{};
     FrameSchedule m_frames;
     // Made at the first start, so that analysing files never starts a thread.
     std::unique_ptr<PulseMainLoop> m_mainLoop;

@@ -4,7 +4,6 @@
 #include "jsonlineprinter.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -13,10 +12,12 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -94,40 +95,43 @@ int analyzeLive(const Options &options)
     analyzer.keepTrying = options.wait;
     analyzer.select(options.capture);
 
-    // Live lines carry the time since capture began.
-    QElapsedTimer sinceStart;
+    // Live lines carry the time since capture began, to each analysis's own
+    // making: the lines of an analysis leave a few at a time, up to three hops
+    // after it, as the analyzer wakes this thread.
+    std::optional<RealtimeAnalyzer::AnalysisTime> began;
     JsonLinePrinter printer(
-        analyzer, [&sinceStart](qint64) { return sinceStart.isValid() ? sinceStart.elapsed() / 1000.0 : 0.0; },
+        analyzer,
+        [&began, &analyzer](qint64) {
+            return began ? std::max(0.0, std::chrono::duration<double>(analyzer.analysisTime() - *began).count())
+                         : 0.0;
+        },
         options.waveform, true);
+    const Subscription printed = analyzer.waveformData.subscribe([&printer](const std::vector<float> &) {
+        if (printer.failed())
+            QCoreApplication::exit(exitCaptureFailed);
+    });
 
     QObject::connect(&analyzer, &RealtimeAnalyzer::startFailed, [] { QCoreApplication::exit(exitCaptureFailed); });
     const Subscription live = analyzer.captureStatus.subscribe([&](CaptureStatus status) {
-        if (status != CaptureStatus::live || sinceStart.isValid())
+        if (status != CaptureStatus::live || began)
             return;
-        sinceStart.start();
+        began = RealtimeAnalyzer::AnalysisTime::clock::now();
         // Precise: a coarse timer may end a long capture up to 5 % early.
         if (options.seconds > 0.0)
             QTimer::singleShot(std::chrono::milliseconds(qint64(options.seconds * 1000.0)), Qt::PreciseTimer,
                                [] { QCoreApplication::exit(0); });
     });
     const Subscription running = analyzer.isRunning.subscribe([&](bool isRunning) {
-        if (!isRunning && sinceStart.isValid()) {
+        if (!isRunning && began) {
             std::fprintf(stderr, "sonolume-analyze: the sound server ended the capture\n");
             QCoreApplication::exit(exitCaptureFailed);
         }
     });
-    // Each line goes out within a few milliseconds of its analysis, stamped
-    // with its own time: nothing here draws frames to take them.
-    QTimer taker;
-    taker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&taker, &QTimer::timeout, &analyzer, &RealtimeAnalyzer::deliverAnalyses);
-    QObject::connect(&taker, &QTimer::timeout, [&printer] {
-        if (printer.failed())
-            QCoreApplication::exit(exitCaptureFailed);
-    });
-    taker.start(std::chrono::milliseconds(5));
     analyzer.start(*options.live);
     const int status = QCoreApplication::exec();
+    // What was analysed before the end and is still on its way.
+    if (status == 0)
+        analyzer.deliverAnalyses();
     return printer.finish() ? status : exitCaptureFailed;
 }
 
