@@ -62,10 +62,9 @@ inline QRgb blend(QRgb source, QRgb destination, BlendMode mode)
     return source;
 }
 
-// colour (premultiplied, before any alpha) weighed by weight / 255 (the
-// node's alpha times the share of the pixel covered) over destination;
-// replace overwrites that share of the pixel.
-// source is the colour already weighed, scaled255(colour, weight).
+// source, a colour weighed by weight / 255 (scaled255(colour, weight), with
+// weight the node's alpha times the share of the pixel covered), over
+// destination; replace overwrites that share of the pixel.
 inline QRgb blendWeighed(QRgb source, unsigned weight, QRgb destination, BlendMode mode)
 {
     // Each channel's two rounded parts add up to 255 at most: a part of
@@ -73,11 +72,6 @@ inline QRgb blendWeighed(QRgb source, unsigned weight, QRgb destination, BlendMo
     if (mode == BlendMode::replace)
         return source + scaled255(destination, 255 - weight);
     return blend(source, destination, mode);
-}
-
-inline QRgb blendWeighted(QRgb colour, unsigned weight, QRgb destination, BlendMode mode)
-{
-    return blendWeighed(scaled255(colour, weight), weight, destination, mode);
 }
 
 // The same for four pixels, each with its own source.
