@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <numbers>
 #include <utility>
 
@@ -53,7 +54,7 @@ using Mask = Ints; // a comparison's lanes: all bits set where true
 #endif
 }
 
-bool anyLane(const Mask &mask)
+[[gnu::always_inline]] inline bool anyLane(const Mask &mask)
 {
     std::array<std::uint64_t, sizeof(Mask) / sizeof(std::uint64_t)> words;
     std::memcpy(words.data(), &mask, sizeof words);
@@ -97,10 +98,10 @@ void StrokeRasterizer::prepare(int width, int height, float reach)
         m_width = width;
         m_height = height;
         m_reach = reach;
-        m_stride = (width + lanes - 1) / lanes * lanes;
-        m_wordsPerRow = int(column_groups::wordsPerRow(std::size_t(m_stride), groupWidth));
-        m_distance2.assign(std::size_t(m_stride) * std::size_t(height), reach * reach);
-        m_touched.assign(std::size_t(m_wordsPerRow) * std::size_t(height), 0);
+        m_groups = (width + lanes - 1) / lanes;
+        m_stride = m_groups * lanes;
+        m_distance2.assign(std::size_t(lanes) * std::size_t(height), reach * reach);
+        m_rowsReached.assign(column_groups::wordsPerRow(std::size_t(height), 1), 0);
     }
 }
 
@@ -114,110 +115,78 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
         largest = std::max(largest, layer.halfWidth);
     prepare(target.width(), target.height(), float(largest + 0.5));
 
+    m_segments.clear();
     for (const ScenePath::Subpath &subpath : path.subpaths()) {
         const std::span<const QPointF> points = path.pointsOf(subpath);
         const bool butt = cap == LineCap::butt && !subpath.closed;
         if (points.size() == 1) {
             if (!butt)
-                addSegment(mapping.map(points[0]), mapping.map(points[0]));
+                addSegment(mapping.map(points[0]), mapping.map(points[0]), false, false);
             continue;
         }
         const std::size_t last = points.size() - 1;
-        for (std::size_t i = 0; i < last; ++i) {
-            const bool squareStart = butt && i == 0, squareEnd = butt && i + 1 == last;
-            if (squareStart || squareEnd)
-                addSquareEndedSegment(mapping.map(points[i]), mapping.map(points[i + 1]), squareStart, squareEnd);
-            else
-                addSegment(mapping.map(points[i]), mapping.map(points[i + 1]));
-        }
+        for (std::size_t i = 0; i < last; ++i)
+            addSegment(mapping.map(points[i]), mapping.map(points[i + 1]), butt && i == 0, butt && i + 1 == last);
         if (subpath.closed)
-            addSegment(mapping.map(points[last]), mapping.map(points[0]));
+            addSegment(mapping.map(points[last]), mapping.map(points[0]), false, false);
     }
-
-    const QRectF bounds = path.boundingRect();
-    composite(target, mapping.mapRect(bounds), layers);
+    if (m_segments.empty())
+        return;
+    sortIntoGroups();
+    const QRectF extent = mapping.mapRect(path.boundingRect());
+    paintColumns(extent, layers);
+    paintRows(extent, layers);
+    drawGroups(target, layers);
 }
 
-// Most segments join others at both ends: only the first and last of an
-// open path with square ends need the test for what lies beyond them.
-// Its own copies per processor, rather than inlined into copies of its
-// callers: whether the compiler inlines it depends on the optimisation
-// level. Defined before its callers: the compiler ignores the copies of a
-// template that was used before.
-template <bool squareEnds>
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd)
+void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
 {
-    const auto ax = float(a.x()), ay = float(a.y());
-    const auto dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
+    Segment segment;
+    segment.ax = float(a.x());
+    segment.ay = float(a.y());
+    segment.dx = float(b.x() - a.x());
+    segment.dy = float(b.y() - a.y());
+    const float dx = segment.dx, dy = segment.dy;
     const float length2 = dx * dx + dy * dy;
-    const float inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+    segment.inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
     // The slant's inverse: the length over the larger of the two extents (a
     // point is round, level either way).
     const float largerExtent = std::max(std::abs(dx), std::abs(dy));
-    const int slant = slantCode(largerExtent > 0.0f ? std::sqrt(length2) / largerExtent : 1.0f);
-    const float reach = m_reach;
+    segment.slant = slantCode(largerExtent > 0.0f ? std::sqrt(length2) / largerExtent : 1.0f);
     // Square ends leave what lies beyond the path's first or last point uncovered.
-    const float lowest = buttStart ? 0.0f : -HUGE_VALF;
-    const float highest = buttEnd ? 1.0f : HUGE_VALF;
-    const Floats columnCentres = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f};
-    const bool slanted = std::abs(dy) > 1e-6f;
-    const float inverseDy = slanted ? 1.0f / dy : 0.0f;
+    segment.squareEnds = buttStart || buttEnd;
+    segment.lowest = buttStart ? 0.0f : -HUGE_VALF;
+    segment.highest = buttEnd ? 1.0f : HUGE_VALF;
 
-    const int firstRow = std::max(0, int(std::floor(std::min(ay, ay + dy) - reach)));
-    const int lastRow = std::min(m_height - 1, int(std::ceil(std::max(ay, ay + dy) + reach)));
-    // A segment whose padded box is a couple of vectors wide visits the
-    // whole box in every row: finding each row's part would cost more than
-    // it saves, unless the segment is steep, when each row's part is far
-    // narrower.
-    const bool narrow = std::abs(dx) + 2 * reach <= 2 * lanes && std::abs(dy) <= 2 * std::abs(dx);
-    for (int y = firstRow; y <= lastRow; ++y) {
-        const float cy = float(y) + 0.5f;
-        // The part of the segment within reach of this row bounds the columns to visit.
-        float t0 = 0.0f, t1 = 1.0f;
-        if (!narrow && slanted) {
-            t0 = std::clamp((cy - reach - ay) * inverseDy, 0.0f, 1.0f);
-            t1 = std::clamp((cy + reach - ay) * inverseDy, 0.0f, 1.0f);
-            if (t0 > t1)
-                std::swap(t0, t1);
-        } else if (!narrow && std::abs(cy - ay) >= reach) {
-            continue;
-        }
-        const float x0 = ax + t0 * dx, x1 = ax + t1 * dx;
-        const int firstColumn = std::max(0, int(std::ceil(std::min(x0, x1) - reach - 0.5f))) / lanes * lanes;
-        const int endColumn = std::min(m_width, int(std::floor(std::max(x0, x1) + reach - 0.5f)) + 1);
-        if (firstColumn >= endColumn)
-            continue;
+    const float reach = m_reach;
+    segment.firstRow = std::max(0, int(std::floor(std::min(segment.ay, segment.ay + dy) - reach)));
+    segment.lastRow = std::min(m_height - 1, int(std::ceil(std::max(segment.ay, segment.ay + dy) + reach)));
+    const int firstColumn = std::max(0, int(std::ceil(std::min(segment.ax, segment.ax + dx) - reach - 0.5f)));
+    const int endColumn = std::min(m_width, int(std::floor(std::max(segment.ax, segment.ax + dx) + reach - 0.5f)) + 1);
+    if (segment.firstRow > segment.lastRow || firstColumn >= endColumn)
+        return;
+    segment.firstGroup = firstColumn / lanes;
+    segment.lastGroup = (endColumn - 1) / lanes;
+    m_segments.push_back(segment);
+}
 
-        float *row = m_distance2.data() + std::size_t(y) * std::size_t(m_stride);
-        const float py = cy - ay;
-        // Whole vectors: the columns up to the end of the last one get true distances too.
-        for (int x = firstColumn; x < endColumn; x += lanes) {
-            const Floats px = columnCentres + (float(x) - ax);
-            const Floats t = (px * dx + py * dy) * inverseLength2;
-            const Floats u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-            const Floats ex = px - u * dx, ey = py - u * dy;
-            Floats d2 = ex * ex + ey * ey;
-            packSlant(d2, slant);
-            if constexpr (squareEnds)
-                d2 = (t < lowest) | (t > highest) ? HUGE_VALF : d2;
-            Floats kept;
-            std::memcpy(&kept, row + x, sizeof kept);
-            kept = d2 < kept ? d2 : kept;
-            std::memcpy(row + x, &kept, sizeof kept);
-        }
-        column_groups::mark<groupWidth>(m_touched.data() + std::size_t(y) * std::size_t(m_wordsPerRow), firstColumn,
-                                          endColumn);
+// A counting sort: each group's segments stay in the path's order.
+void StrokeRasterizer::sortIntoGroups()
+{
+    m_groupStart.assign(std::size_t(m_groups) + 1, 0);
+    for (const Segment &segment : m_segments) {
+        for (int group = segment.firstGroup; group <= segment.lastGroup; ++group)
+            ++m_groupStart[std::size_t(group) + 1];
     }
-}
-
-void StrokeRasterizer::addSegment(QPointF a, QPointF b)
-{
-    addSegmentDistances<false>(a, b, false, false);
-}
-
-void StrokeRasterizer::addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
-{
-    addSegmentDistances<true>(a, b, buttStart, buttEnd);
+    std::partial_sum(m_groupStart.begin(), m_groupStart.end(), m_groupStart.begin());
+    m_groupSegments.resize(std::size_t(m_groupStart.back()));
+    // Each group's start moves on as its segments are placed, to where the next group starts.
+    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+        for (int group = m_segments[i].firstGroup; group <= m_segments[i].lastGroup; ++group)
+            m_groupSegments[std::size_t(m_groupStart[std::size_t(group)]++)] = int(i);
+    }
+    std::shift_right(m_groupStart.begin(), m_groupStart.end(), 1);
+    m_groupStart.front() = 0;
 }
 
 SONOLUME_PIXEL_LOOP void StrokeRasterizer::paintColumns(QRectF extent, std::span<const StrokeLayer> layers)
@@ -260,82 +229,146 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::paintColumns(QRectF extent, std::span
     }
 }
 
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers)
+void StrokeRasterizer::paintRows(QRectF extent, std::span<const StrokeLayer> layers)
 {
-    // Paints that change along a row are looked up once per column, not per pixel.
-    paintColumns(extent, layers);
-    struct LayerPaint {
-        float halfWidth;
-        BlendMode mode;
-        const float *planes; // null where the paint is the same along a row
-        Channels row;
-    };
-    const std::size_t layerCount = layers.size();
-    const std::size_t planeStride = std::size_t(m_stride);
-    std::array<LayerPaint, maxLayers> paints{};
-    for (std::size_t i = 0; i < layerCount; ++i) {
-        paints[i] = {float(layers[i].halfWidth), layers[i].paint.blendMode, m_layerPlanes[i], Channels{}};
-    }
-
-    const float reach2 = m_reach * m_reach;
-    uchar *const bits = target.bits();
-    const qsizetype bytesPerLine = target.bytesPerLine();
-    for (int y = 0; y < m_height; ++y) {
-        std::uint64_t *words = m_touched.data() + std::size_t(y) * std::size_t(m_wordsPerRow);
-        if (std::all_of(words, words + m_wordsPerRow, [](std::uint64_t word) { return word == 0; }))
+    m_rowPaints.resize(layers.size() * std::size_t(m_height));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (m_layerPlanes[i])
             continue;
-        float *row = m_distance2.data() + std::size_t(y) * planeStride;
-        auto *pixels = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        for (std::size_t i = 0; i < layerCount; ++i) {
-            if (!paints[i].planes)
-                paints[i].row = layers[i].paint.at(extent, 0.5, y + 0.5);
+        for (int y = 0; y < m_height; ++y)
+            m_rowPaints[i * std::size_t(m_height) + std::size_t(y)] = layers[i].paint.at(extent, 0.5, y + 0.5);
+    }
+}
+
+// The distances of a group of columns to a segment, on the rows within
+// reach of the part of it over the group. Square ends are tested only on
+// the first and last segments of an open path with square caps. Inlined
+// into drawGroups(), so that its copy for wider vectors measures with them.
+template <bool squareEnds>
+[[gnu::always_inline]] inline void StrokeRasterizer::addDistances(const Segment &segment, int x)
+{
+    const float ax = segment.ax, ay = segment.ay, dx = segment.dx, dy = segment.dy;
+    const float reach = m_reach;
+    int firstRow = segment.firstRow, lastRow = segment.lastRow;
+    if (std::abs(dx) > 1e-6f) {
+        float t0 = (float(x) + 0.5f - reach - ax) / dx;
+        float t1 = (float(x + lanes) - 0.5f + reach - ax) / dx;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        t0 = std::clamp(t0, 0.0f, 1.0f);
+        t1 = std::clamp(t1, 0.0f, 1.0f);
+        const float y0 = ay + t0 * dy, y1 = ay + t1 * dy;
+        firstRow = std::max(firstRow, int(std::floor(std::min(y0, y1) - reach)));
+        lastRow = std::min(lastRow, int(std::ceil(std::max(y0, y1) + reach)));
+    }
+    if (firstRow > lastRow)
+        return;
+    column_groups::mark<1>(m_rowsReached.data(), firstRow, lastRow + 1);
+
+    const float inverseLength2 = segment.inverseLength2;
+    const Floats columnCentres = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f};
+    const Floats px = columnCentres + (float(x) - ax);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const float py = float(y) + 0.5f - ay;
+        const Floats t = (px * dx + py * dy) * inverseLength2;
+        const Floats u = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        const Floats ex = px - u * dx, ey = py - u * dy;
+        Floats d2 = ex * ex + ey * ey;
+        packSlant(d2, segment.slant);
+        if constexpr (squareEnds)
+            d2 = (t < segment.lowest) | (t > segment.highest) ? HUGE_VALF : d2;
+        float *cell = m_distance2.data() + std::size_t(y) * lanes;
+        Floats kept;
+        std::memcpy(&kept, cell, sizeof kept);
+        kept = d2 < kept ? d2 : kept;
+        std::memcpy(cell, &kept, sizeof kept);
+    }
+}
+
+// The layers blended over one row of a group of columns by its distances,
+// which it leaves untouched for the next group.
+[[gnu::always_inline]] inline void StrokeRasterizer::blendRow(QImage &target, int x, int y,
+                                                              std::span<const StrokeLayer> layers)
+{
+    const float reach2 = m_reach * m_reach;
+    float *cell = m_distance2.data() + std::size_t(y) * lanes;
+    Floats d2;
+    std::memcpy(&d2, cell, sizeof d2);
+    const Floats untouched = Floats{} + reach2;
+    std::memcpy(cell, &untouched, sizeof untouched);
+    if (!anyLane(d2 < reach2))
+        return;
+    // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
+    Floats d = d2;
+    takeSquareRoot(d);
+    // Distances across the column (or the row) rather than across the line.
+    Floats inverseSlant;
+    unpackInverseSlant(d2, inverseSlant);
+    const Floats across = d * inverseSlant;
+    auto *pixels = reinterpret_cast<QRgb *>(target.bits() + y * target.bytesPerLine()) + x;
+    // The last group of a row may stick out of the image.
+    const int count = std::min(lanes, m_width - x);
+    std::array<QRgb, lanes> spare{};
+    QRgb *group = pixels;
+    if (count < lanes) {
+        std::copy_n(pixels, count, spare.begin());
+        group = spare.data();
+    }
+    PixelGroup under(group);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Floats halfWidth = float(layers[i].halfWidth) * inverseSlant;
+        const Floats width = halfWidth + halfWidth;
+        const Floats most = width > 1.0f ? 1.0f : width;
+        Floats coverage = halfWidth - across + 0.5f;
+        coverage = coverage > most ? most : coverage;
+        coverage = coverage < 0.0f ? 0.0f : coverage;
+        const float *planes = m_layerPlanes[i];
+        const Channels row = planes ? Channels{} : m_rowPaints[i * std::size_t(m_height) + std::size_t(y)];
+        std::array<Floats, 4> source;
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            Floats plane = Floats{} + row[channel];
+            if (planes)
+                std::memcpy(&plane, planes + channel * std::size_t(m_stride) + std::size_t(x), sizeof plane);
+            source[channel] = plane * coverage;
         }
-        for (int word = 0; word < m_wordsPerRow; ++word) {
-            for (std::uint64_t touched = std::exchange(words[word], 0); touched != 0; touched &= touched - 1) {
-                const int x = (word * column_groups::bitsPerWord + std::countr_zero(touched)) * lanes;
-                Floats d2;
-                std::memcpy(&d2, row + x, sizeof d2);
-                const Floats untouched = Floats{} + reach2;
-                std::memcpy(row + x, &untouched, sizeof untouched);
-                if (!anyLane(d2 < reach2))
-                    continue;
-                // Beyond the reach every layer's coverage is 0, which leaves a pixel as it was.
-                Floats d = d2;
-                takeSquareRoot(d);
-                // Distances across the column (or the row) rather than across the line.
-                Floats inverseSlant;
-                unpackInverseSlant(d2, inverseSlant);
-                const Floats across = d * inverseSlant;
-                // The last group of a row may stick out of the image.
-                const int count = std::min(lanes, m_width - x);
-                std::array<QRgb, lanes> spare{};
-                QRgb *group = pixels + x;
-                if (count < lanes) {
-                    std::copy_n(pixels + x, count, spare.begin());
-                    group = spare.data();
-                }
-                PixelGroup under(group);
-                for (std::size_t i = 0; i < layerCount; ++i) {
-                    const LayerPaint &paint = paints[i];
-                    const Floats halfWidth = paint.halfWidth * inverseSlant;
-                    const Floats width = halfWidth + halfWidth;
-                    const Floats most = width > 1.0f ? 1.0f : width;
-                    Floats coverage = halfWidth - across + 0.5f;
-                    coverage = coverage > most ? most : coverage;
-                    coverage = coverage < 0.0f ? 0.0f : coverage;
-                    std::array<Floats, 4> source;
-                    for (std::size_t channel = 0; channel < 4; ++channel) {
-                        Floats plane = Floats{} + paint.row[channel];
-                        if (paint.planes)
-                            std::memcpy(&plane, paint.planes + channel * planeStride + std::size_t(x), sizeof plane);
-                        source[channel] = plane * coverage;
-                    }
-                    under.blend(source, coverage, paint.mode);
-                }
-                under.store(group);
-                if (count < lanes)
-                    std::copy_n(spare.begin(), count, pixels + x);
-            }
+        under.blend(source, coverage, layers[i].paint.blendMode);
+    }
+    under.store(group);
+    if (count < lanes)
+        std::copy_n(spare.begin(), count, pixels);
+}
+
+// Blends the layers over a group of columns on the rows that segments
+// reached: the others hold no distance. Inlined into drawGroups(), as
+// addDistances().
+[[gnu::always_inline]] inline void StrokeRasterizer::composite(QImage &target, int x,
+                                                               std::span<const StrokeLayer> layers)
+{
+    for (std::size_t word = 0; word < m_rowsReached.size(); ++word) {
+        for (std::uint64_t reached = std::exchange(m_rowsReached[word], 0); reached != 0; reached &= reached - 1) {
+            const int y = int(word) * column_groups::bitsPerWord + std::countr_zero(reached);
+            blendRow(target, x, y, layers);
         }
+    }
+}
+
+// A group of columns at a time: its distances to the segments that reach
+// it, then the layers blended by them. The group's distances stay in the
+// nearest cache throughout.
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::drawGroups(QImage &target, std::span<const StrokeLayer> layers)
+{
+    for (int group = 0; group < m_groups; ++group) {
+        const int begin = m_groupStart[std::size_t(group)], end = m_groupStart[std::size_t(group) + 1];
+        if (begin == end)
+            continue;
+        const int x = group * lanes;
+        for (int k = begin; k < end; ++k) {
+            const Segment &segment = m_segments[std::size_t(m_groupSegments[std::size_t(k)])];
+            if (segment.squareEnds)
+                addDistances<true>(segment, x);
+            else
+                addDistances<false>(segment, x);
+        }
+        composite(target, x, layers);
     }
 }

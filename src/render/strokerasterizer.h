@@ -22,9 +22,10 @@ struct StrokeLayer {
 
 // Strokes wide anti-aliased lines by coverage instead of polygon stroking,
 // which costs more than a frame for a real waveform (it zig-zags and
-// crosses itself). For every segment only its neighbourhood is visited and
-// each pixel keeps its smallest distance d to any segment, and that
-// segment's slant s: the larger component of its unit normal, 1 for a level
+// crosses itself). The strip is worked a group of columns at a time, and
+// each group visits only the segments whose neighbourhood reaches it: each
+// pixel keeps its smallest distance d to any of them, and that segment's
+// slant s: the larger component of its unit normal, 1 for a level
 // or upright segment, down to 0.71 at 45 degrees. Each layer of half width r
 // then covers the pixel by
 //
@@ -38,6 +39,9 @@ struct StrokeLayer {
 // centres. So the stroke is a union of capsules (round joins and caps),
 // nothing is blended twice where the path overlaps itself, and several
 // layers along the same path (a glow under a core) share one distance pass.
+// A group's distances stay in the nearest cache from the first segment to
+// the blending, which a buffer of them across the whole strip did not: the
+// waveform styles draw a seventh faster this way.
 class StrokeRasterizer {
 public:
     static constexpr std::size_t maxLayers = 8;
@@ -49,28 +53,49 @@ public:
     void stroke(QImage &target, const ScenePath &path, const DeviceMapping &mapping, LineCap cap,
                 std::span<const StrokeLayer> layers);
 
-    // Columns per touched bit: one vector of the distance pass.
+    // Columns the passes work at once: one vector.
     static constexpr int groupWidth = 8;
 
 private:
+    // A segment in device pixels, with what every group it reaches needs.
+    struct Segment {
+        float ax, ay, dx, dy;
+        float inverseLength2;
+        int slant;             // the code of its slant
+        float lowest, highest; // where along it (0 at a, 1 at b) it ends square
+        int firstRow, lastRow;     // the rows within its reach
+        int firstGroup, lastGroup; // the groups of columns within its reach
+        bool squareEnds;
+    };
+
     void prepare(int width, int height, float reach);
-    void addSegment(QPointF a, QPointF b);
-    void addSquareEndedSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
-    template <bool squareEnds>
-    void addSegmentDistances(QPointF a, QPointF b, bool buttStart, bool buttEnd);
+    void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
+    void sortIntoGroups();
     void paintColumns(QRectF extent, std::span<const StrokeLayer> layers);
-    void composite(QImage &target, QRectF extent, std::span<const StrokeLayer> layers);
+    void paintRows(QRectF extent, std::span<const StrokeLayer> layers);
+    void drawGroups(QImage &target, std::span<const StrokeLayer> layers);
+    template <bool squareEnds>
+    void addDistances(const Segment &segment, int x);
+    void composite(QImage &target, int x, std::span<const StrokeLayer> layers);
+    void blendRow(QImage &target, int x, int y, std::span<const StrokeLayer> layers);
 
     int m_width = 0;
     int m_height = 0;
-    int m_stride = 0;                 // floats per row: the width rounded up to whole groups
-    int m_wordsPerRow = 0;
-    float m_reach = 0;                // largest half width + 0.5: no coverage beyond it
-    // Row-major squared distances, m_reach² where untouched; their lowest
-    // bits hold the nearest segment's slant.
+    int m_groups = 0;                // groups of columns across the width
+    int m_stride = 0;                // floats per plane of column paints: the width in whole groups
+    float m_reach = 0;               // largest half width + 0.5: no coverage beyond it
+    std::vector<Segment> m_segments; // in the path's order
+    // The segments that reach each group of columns, in the path's order (so
+    // that of two at the same distance the first one's slant counts): group
+    // g's are m_groupSegments[m_groupStart[g] .. m_groupStart[g + 1]].
+    std::vector<int> m_groupStart;
+    std::vector<int> m_groupSegments;
+    // One group of columns down the whole height: each pixel's squared
+    // distance to the nearest segment, m_reach² where none reaches; the
+    // lowest bits hold that segment's slant. It stays in the nearest cache
+    // while the group is measured and blended.
     std::vector<float> m_distance2;
-    // Per row, one bit per group of columns whose distances were written.
-    std::vector<std::uint64_t> m_touched;
+    std::vector<std::uint64_t> m_rowsReached; // a bit per row of the group whose distances were written
     // Per layer, for paints that vary along a row: each column's colour,
     // weighted by the layer's alpha, in four planes (blue, green, red, alpha)
     // of m_stride floats, so that a group of columns blends at once.
@@ -91,4 +116,6 @@ private:
     unsigned m_strokeCount = 0;
     // The planes of each layer of the stroke being drawn.
     std::array<const float *, maxLayers> m_layerPlanes{};
+    // Per layer whose paint is the same along a row, its paint on each row.
+    std::vector<pixel_blend::Channels> m_rowPaints;
 };
