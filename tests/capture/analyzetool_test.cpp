@@ -209,7 +209,22 @@ double shareHolding(const std::vector<Analysis> &analyses, double hz, double fro
     return within == 0 ? 0.0 : double(holding) / within;
 }
 
-TEST_F(LiveAnalyzeToolChoice, FollowsTheDefaultOutputWhenItChanges)
+// Changes of the default, on a server of the test's own (see OwnSoundServer).
+class LiveAnalyzeToolDefault : public LiveAnalyzeToolChoice {
+protected:
+    void SetUp() override
+    {
+        if (!sharedServerConfigured())
+            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private PulseAudio server";
+        ASSERT_TRUE(m_server.start());
+        LiveAnalyzeToolChoice::SetUp();
+    }
+
+private:
+    OwnSoundServer m_server;
+};
+
+TEST_F(LiveAnalyzeToolDefault, FollowsTheDefaultOutputWhenItChanges)
 {
     play(low, QStringLiteral("fa"));
     play(high, QStringLiteral("fb"));

@@ -121,7 +121,22 @@ TEST_F(LiveFollow, AnApplicationIsHeardWhereverAndWheneverItPlays)
     EXPECT_EQ(errors.text(), "");
 }
 
-TEST_F(LiveFollow, TheMicrophoneFollowsTheDefaultInput)
+// Changes of the default, on a server of the test's own (see OwnSoundServer).
+class LiveFollowDefault : public LiveFollow {
+protected:
+    void SetUp() override
+    {
+        if (!sharedServerConfigured())
+            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
+        ASSERT_TRUE(m_server.start());
+        LiveFollow::SetUp();
+    }
+
+private:
+    OwnSoundServer m_server;
+};
+
+TEST_F(LiveFollowDefault, TheMicrophoneFollowsTheDefaultInput)
 {
     NullSink fa(QStringLiteral("fa")), fb(QStringLiteral("fb"));
     TonePlayer lowTone(low, low, QStringLiteral("fa")), highTone(high, high, QStringLiteral("fb"));

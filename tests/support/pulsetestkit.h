@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <iosfwd>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -136,6 +137,20 @@ public:
 private:
     QByteArray m_saved;
     bool m_wasSet;
+};
+
+// A private sound server that PULSE_SERVER points to for the life of the
+// object. For the tests that follow changes of the default: PipeWire 0.3.65
+// stops telling clients of them, server-wide, once some client has dropped a
+// stream early, so a test before them on the shared server can break them.
+class OwnSoundServer {
+public:
+    // Starts the server and points PULSE_SERVER at it; false if it did not start.
+    bool start();
+
+private:
+    PrivateSoundServer m_server;
+    std::optional<ServerOverride> m_override; // ends before the server
 };
 
 // Collects what is written to std::cerr for the life of the object.
