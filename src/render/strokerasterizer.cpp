@@ -154,7 +154,6 @@ void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool but
     const float largerExtent = std::max(std::abs(dx), std::abs(dy));
     segment.slant = slantCode(largerExtent > 0.0f ? std::sqrt(length2) / largerExtent : 1.0f);
     // Square ends leave what lies beyond the path's first or last point uncovered.
-    segment.squareEnds = buttStart || buttEnd;
     segment.lowest = buttStart ? 0.0f : -HUGE_VALF;
     segment.highest = buttEnd ? 1.0f : HUGE_VALF;
 
@@ -364,7 +363,7 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::drawGroups(QImage &target, std::span<
         const int x = group * lanes;
         for (int k = begin; k < end; ++k) {
             const Segment &segment = m_segments[std::size_t(m_groupSegments[std::size_t(k)])];
-            if (segment.squareEnds)
+            if (segment.endsSquare())
                 addDistances<true>(segment, x);
             else
                 addDistances<false>(segment, x);

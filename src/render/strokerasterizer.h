@@ -10,6 +10,7 @@
 #include <QRgb>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -65,7 +66,8 @@ private:
         float lowest, highest; // where along it (0 at a, 1 at b) it ends square
         int firstRow, lastRow;     // the rows within its reach
         int firstGroup, lastGroup; // the groups of columns within its reach
-        bool squareEnds;
+
+        bool endsSquare() const { return lowest > -HUGE_VALF || highest < HUGE_VALF; }
     };
 
     void prepare(int width, int height, float reach);

@@ -210,19 +210,7 @@ double shareHolding(const std::vector<Analysis> &analyses, double hz, double fro
 }
 
 // Changes of the default, on a server of the test's own (see OwnSoundServer).
-class LiveAnalyzeToolDefault : public LiveAnalyzeToolChoice {
-protected:
-    void SetUp() override
-    {
-        if (!sharedServerConfigured())
-            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private PulseAudio server";
-        ASSERT_TRUE(m_server.start());
-        LiveAnalyzeToolChoice::SetUp();
-    }
-
-private:
-    OwnSoundServer m_server;
-};
+using LiveAnalyzeToolDefault = OnOwnServer<LiveAnalyzeToolChoice>;
 
 TEST_F(LiveAnalyzeToolDefault, FollowsTheDefaultOutputWhenItChanges)
 {

@@ -122,19 +122,7 @@ TEST_F(LiveFollow, AnApplicationIsHeardWhereverAndWheneverItPlays)
 }
 
 // Changes of the default, on a server of the test's own (see OwnSoundServer).
-class LiveFollowDefault : public LiveFollow {
-protected:
-    void SetUp() override
-    {
-        if (!sharedServerConfigured())
-            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
-        ASSERT_TRUE(m_server.start());
-        LiveFollow::SetUp();
-    }
-
-private:
-    OwnSoundServer m_server;
-};
+using LiveFollowDefault = OnOwnServer<LiveFollow>;
 
 TEST_F(LiveFollowDefault, TheMicrophoneFollowsTheDefaultInput)
 {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <iosfwd>
 #include <optional>
 #include <sstream>
@@ -151,6 +153,22 @@ public:
 private:
     PrivateSoundServer m_server;
     std::optional<ServerOverride> m_override; // ends before the server
+};
+
+// The tests of Fixture, each on an OwnSoundServer.
+template <typename Fixture>
+class OnOwnServer : public Fixture {
+protected:
+    void SetUp() override
+    {
+        if (!sharedServerConfigured())
+            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
+        ASSERT_TRUE(m_server.start());
+        Fixture::SetUp();
+    }
+
+private:
+    OwnSoundServer m_server;
 };
 
 // Collects what is written to std::cerr for the life of the object.
