@@ -209,10 +209,7 @@ double shareHolding(const std::vector<Analysis> &analyses, double hz, double fro
     return within == 0 ? 0.0 : double(holding) / within;
 }
 
-// Changes of the default, on a server of the test's own (see OwnSoundServer).
-using LiveAnalyzeToolDefault = OnOwnServer<LiveAnalyzeToolChoice>;
-
-TEST_F(LiveAnalyzeToolDefault, FollowsTheDefaultOutputWhenItChanges)
+TEST_F(LiveAnalyzeToolChoice, FollowsTheDefaultOutputWhenItChanges)
 {
     play(low, QStringLiteral("fa"));
     play(high, QStringLiteral("fb"));

@@ -246,11 +246,13 @@ TEST_F(LiveCapture, BandCountAndSensitivityMayChangeWhileCaptureFeeds)
 // Starts and stops as fast as a user can click, for both sources, while the
 // server answers in its own time: the last stop wins and no stream is left.
 // On a server of its own: connections dropped this early leave PipeWire
-// 0.3.65's "default" metadata telling no one of later changes.
+// 0.3.65's "default" metadata telling no one of later changes, which would
+// break every test after it that follows the default.
 TEST(LiveCaptureCycles, QuickStartStopCyclesEndStoppedWithNoStreamLeft)
 {
-    OwnSoundServer server;
+    PrivateSoundServer server;
     ASSERT_TRUE(server.start());
+    const ServerOverride ours(server.address());
     RealtimeAnalyzer analyzer;
     for (int round = 0; round < 30; ++round) {
         analyzer.start(round % 2 == 0 ? AudioSource::systemAudio : AudioSource::microphone);

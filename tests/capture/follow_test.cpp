@@ -121,10 +121,7 @@ TEST_F(LiveFollow, AnApplicationIsHeardWhereverAndWheneverItPlays)
     EXPECT_EQ(errors.text(), "");
 }
 
-// Changes of the default, on a server of the test's own (see OwnSoundServer).
-using LiveFollowDefault = OnOwnServer<LiveFollow>;
-
-TEST_F(LiveFollowDefault, TheMicrophoneFollowsTheDefaultInput)
+TEST_F(LiveFollow, TheMicrophoneFollowsTheDefaultInput)
 {
     NullSink fa(QStringLiteral("fa")), fb(QStringLiteral("fb"));
     TonePlayer lowTone(low, low, QStringLiteral("fa")), highTone(high, high, QStringLiteral("fb"));

@@ -281,14 +281,6 @@ ServerOverride::~ServerOverride()
         qunsetenv("PULSE_SERVER");
 }
 
-bool OwnSoundServer::start()
-{
-    if (!m_server.start())
-        return false;
-    m_override.emplace(m_server.address());
-    return true;
-}
-
 CerrCapture::CerrCapture()
     : m_saved(std::cerr.rdbuf(m_text.rdbuf()))
 {

@@ -7,10 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <iosfwd>
-#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -139,36 +136,6 @@ public:
 private:
     QByteArray m_saved;
     bool m_wasSet;
-};
-
-// A private sound server that PULSE_SERVER points to for the life of the
-// object. For the tests that follow changes of the default: PipeWire 0.3.65
-// stops telling clients of them, server-wide, once some client has dropped a
-// stream early, so a test before them on the shared server can break them.
-class OwnSoundServer {
-public:
-    // Starts the server and points PULSE_SERVER at it; false if it did not start.
-    bool start();
-
-private:
-    PrivateSoundServer m_server;
-    std::optional<ServerOverride> m_override; // ends before the server
-};
-
-// The tests of Fixture, each on an OwnSoundServer.
-template <typename Fixture>
-class OnOwnServer : public Fixture {
-protected:
-    void SetUp() override
-    {
-        if (!sharedServerConfigured())
-            GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
-        ASSERT_TRUE(m_server.start());
-        Fixture::SetUp();
-    }
-
-private:
-    OwnSoundServer m_server;
 };
 
 // Collects what is written to std::cerr for the life of the object.
