@@ -286,7 +286,7 @@ template <bool squareEnds>
 
 // The layers blended over one row of a group of columns by its distances,
 // which it leaves untouched for the next group.
-[[gnu::always_inline]] inline void StrokeRasterizer::blendRow(QImage &target, int x, int y,
+[[gnu::always_inline]] inline void StrokeRasterizer::blendRow(TargetRows target, int x, int y,
                                                               std::span<const StrokeLayer> layers)
 {
     const float reach2 = m_reach * m_reach;
@@ -304,7 +304,7 @@ template <bool squareEnds>
     Floats inverseSlant;
     unpackInverseSlant(d2, inverseSlant);
     const Floats across = d * inverseSlant;
-    auto *pixels = reinterpret_cast<QRgb *>(target.bits() + y * target.bytesPerLine()) + x;
+    auto *pixels = reinterpret_cast<QRgb *>(target.bits + y * target.bytesPerLine) + x;
     // The last group of a row may stick out of the image.
     const int count = std::min(lanes, m_width - x);
     std::array<QRgb, lanes> spare{};
@@ -340,7 +340,7 @@ template <bool squareEnds>
 // Blends the layers over a group of columns on the rows that segments
 // reached: the others hold no distance. Inlined into drawGroups(), as
 // addDistances().
-[[gnu::always_inline]] inline void StrokeRasterizer::composite(QImage &target, int x,
+[[gnu::always_inline]] inline void StrokeRasterizer::composite(TargetRows target, int x,
                                                                std::span<const StrokeLayer> layers)
 {
     for (std::size_t word = 0; word < m_rowsReached.size(); ++word) {
@@ -354,8 +354,9 @@ template <bool squareEnds>
 // A group of columns at a time: its distances to the segments that reach
 // it, then the layers blended by them. The group's distances stay in the
 // nearest cache throughout.
-SONOLUME_PIXEL_LOOP void StrokeRasterizer::drawGroups(QImage &target, std::span<const StrokeLayer> layers)
+SONOLUME_PIXEL_LOOP void StrokeRasterizer::drawGroups(QImage &image, std::span<const StrokeLayer> layers)
 {
+    const TargetRows target{image.bits(), image.bytesPerLine()};
     for (int group = 0; group < m_groups; ++group) {
         const int begin = m_groupStart[std::size_t(group)], end = m_groupStart[std::size_t(group) + 1];
         if (begin == end)

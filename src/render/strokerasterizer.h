@@ -70,6 +70,13 @@ private:
         bool endsSquare() const { return lowest > -HUGE_VALF || highest < HUGE_VALF; }
     };
 
+    // The target's pixels, read once: the image's accessors are calls into
+    // Qt, which a blended row would otherwise make every time.
+    struct TargetRows {
+        uchar *bits;
+        qsizetype bytesPerLine;
+    };
+
     void prepare(int width, int height, float reach);
     void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void sortIntoGroups();
@@ -78,8 +85,8 @@ private:
     void drawGroups(QImage &target, std::span<const StrokeLayer> layers);
     template <bool squareEnds>
     void addDistances(const Segment &segment, int x);
-    void composite(QImage &target, int x, std::span<const StrokeLayer> layers);
-    void blendRow(QImage &target, int x, int y, std::span<const StrokeLayer> layers);
+    void composite(TargetRows target, int x, std::span<const StrokeLayer> layers);
+    void blendRow(TargetRows target, int x, int y, std::span<const StrokeLayer> layers);
 
     int m_width = 0;
     int m_height = 0;
