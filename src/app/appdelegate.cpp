@@ -1,6 +1,7 @@
 #include "app/appdelegate.h"
 
 #include "app/statusitemcontroller.h"
+#include "app/stripwindow.h"
 #include "audio/realtimeanalyzer.h"
 #include "settings/colormanager.h"
 #include "touchbar/touchbarwindowcontroller.h"
@@ -20,6 +21,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_sensitivityLink = m_colorManager->sensitivity.subscribe([analyzer = m_analyzer.get()](float gain) {
         analyzer->sensitivity = gain;
     });
+    // The strip presents the bars, where the placement settings say.
+    StripWindow::instance().followPlacement(*m_colorManager);
     m_touchBarController = std::make_unique<TouchBarWindowController>(*m_analyzer, *m_colorManager);
     m_statusItemController =
         std::make_unique<StatusItemController>(*m_analyzer, *m_touchBarController, *m_colorManager);

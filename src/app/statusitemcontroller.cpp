@@ -1,10 +1,10 @@
 #include "app/statusitemcontroller.h"
 
+#include "app/stripwindow.h"
 #include "app/waveformicon.h"
 #include "audio/realtimeanalyzer.h"
 #include "preferences/preferenceswindow.h"
 #include "settings/colormanager.h"
-#include "touchbar/stripwindow.h"
 #include "touchbar/touchbarwindowcontroller.h"
 
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "settings/colormanager.h"
 #include "touchbar/huecycle.h"
 #include "touchbar/sceneview.h"
-#include "touchbar/stripwindow.h"
 
 #include <algorithm>
 #include <utility>
@@ -49,8 +48,6 @@ TouchBarWindowController::TouchBarWindowController(RealtimeAnalyzer &analyzer, C
         QMetaObject::invokeMethod(this, &TouchBarWindowController::stepHue, Qt::QueuedConnection);
     });
 
-    // The strip presents the bars, where the placement settings say.
-    StripWindow::instance().followPlacement(m_colorManager);
     buildTouchBar();
     subscribeToData();
     if (m_colorManager.autoHue.get())

@@ -1,11 +1,11 @@
 #include "app/appdelegate.h"
 #include "app/statusitemcontroller.h"
+#include "app/stripwindow.h"
 #include "audio/realtimeanalyzer.h"
 #include "preferences/preferenceswindow.h"
 #include "scenes/scene.h"
 #include "settings/colormanager.h"
 #include "touchbar/stripcontent.h"
-#include "touchbar/stripwindow.h"
 #include "touchbar/touchbarwindowcontroller.h"
 
 #include "pulsetestkit.h"

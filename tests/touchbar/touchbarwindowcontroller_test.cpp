@@ -1,3 +1,4 @@
+#include "app/stripwindow.h"
 #include "audio/realtimeanalyzer.h"
 #include "render/scenerenderer.h"
 #include "scenes/styles/linewavescene.h"
@@ -5,7 +6,6 @@
 #include "settings/colormanager.h"
 #include "touchbar/huecycle.h"
 #include "touchbar/sceneview.h"
-#include "touchbar/stripwindow.h"
 #include "touchbar/touchbarwindowcontroller.h"
 #include "touchbar/x11/x11strip.h"
 
@@ -53,6 +53,8 @@ protected:
         store = std::make_unique<ColorManager>(settings.path());
         if (configure)
             configure(*store);
+        // As the application wires them: the strip follows the store's placement.
+        StripWindow::instance().followPlacement(*store);
         controller = std::make_unique<TouchBarWindowController>(analyzer, *store);
         settle();
     }

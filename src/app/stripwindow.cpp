@@ -1,4 +1,4 @@
-#include "touchbar/stripwindow.h"
+#include "app/stripwindow.h"
 
 #include "settings/colormanager.h"
 #include "touchbar/stripcontent.h"
