@@ -158,8 +158,9 @@ SONOLUME_PIXEL_LOOP void TextureStretcher::blendLine(const Taps &taps, QRgb *des
                                  unsigned weight, unsigned alpha, BlendMode blendMode) const
 {
     const std::size_t count = taps.columns.size();
-    // An opaque source at full alpha covers what lies beneath.
-    if (blendMode == BlendMode::alpha && alpha == fullWeight && m_opaque)
+    // An opaque source laid over by the node's alpha keeps that much less of
+    // what lies beneath: the same as replacing by that share, in one mix.
+    if (blendMode == BlendMode::alpha && m_opaque)
         blendMode = BlendMode::replace;
     if (blendMode == BlendMode::replace && alpha == fullWeight && weight == 0) {
         std::memcpy(destination, lower, count * sizeof(QRgb)); // nearest filtering: whole rows
