@@ -158,8 +158,9 @@ void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool but
     segment.highest = buttEnd ? 1.0f : HUGE_VALF;
 
     const float reach = m_reach;
-    segment.firstRow = std::max(0, int(std::floor(std::min(segment.ay, segment.ay + dy) - reach)));
-    segment.lastRow = std::min(m_height - 1, int(std::ceil(std::max(segment.ay, segment.ay + dy) + reach)));
+    // Rows and columns whose pixel centres lie within reach of the segment's box.
+    segment.firstRow = std::max(0, int(std::ceil(std::min(segment.ay, segment.ay + dy) - reach - 0.5f)));
+    segment.lastRow = std::min(m_height - 1, int(std::floor(std::max(segment.ay, segment.ay + dy) + reach - 0.5f)));
     const int firstColumn = std::max(0, int(std::ceil(std::min(segment.ax, segment.ax + dx) - reach - 0.5f)));
     const int endColumn = std::min(m_width, int(std::floor(std::max(segment.ax, segment.ax + dx) + reach - 0.5f)) + 1);
     if (segment.firstRow > segment.lastRow || firstColumn >= endColumn)
@@ -257,8 +258,8 @@ template <bool squareEnds>
         t0 = std::clamp(t0, 0.0f, 1.0f);
         t1 = std::clamp(t1, 0.0f, 1.0f);
         const float y0 = ay + t0 * dy, y1 = ay + t1 * dy;
-        firstRow = std::max(firstRow, int(std::floor(std::min(y0, y1) - reach)));
-        lastRow = std::min(lastRow, int(std::ceil(std::max(y0, y1) + reach)));
+        firstRow = std::max(firstRow, int(std::ceil(std::min(y0, y1) - reach - 0.5f)));
+        lastRow = std::min(lastRow, int(std::floor(std::max(y0, y1) + reach - 0.5f)));
     }
     if (firstRow > lastRow)
         return;
