@@ -12,6 +12,14 @@ void printError(const QString &message)
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
 }
 
+void addCommonArguments(QCommandLineParser &parser)
+{
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Any audio file libsndfile can read (after -- if its name starts with -)."));
+}
+
 bool parse(QCommandLineParser &parser, const QStringList &arguments, QString *error)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -16,6 +16,9 @@ inline constexpr int exitUsage = 2;
 // Prints "<tool>: message" on standard error.
 void printError(const QString &message);
 
+// Adds what every tool takes: --help, --version and the audio FILE it reads.
+void addCommonArguments(QCommandLineParser &parser);
+
 // Parses the arguments with long options only, so that a file named like
 // "-dash.wav" is an unknown option instead of a bundle of one-letter ones;
 // "--" ends the options. Answers --help and --version (which end the

@@ -95,10 +95,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
                                   QStringLiteral("Print what can be captured (outputs, inputs, applications "
                                                  "playing), one JSON object per line."));
     parser.addOptions({bands, sensitivity, waveform, live, seconds, device, app, wait, list});
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("Any audio file libsndfile can read (after -- if its name starts with -)."));
+    command_line::addCommonArguments(parser);
 
     if (!command_line::parse(parser, arguments, error))
         return std::nullopt;

@@ -61,10 +61,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
     const QCommandLineOption sheet(QStringLiteral("sheet"),
                                    QStringLiteral("With --at and --out: every style's frame, stacked and labelled."));
     parser.addOptions({mode, preset, autoHue, bands, sensitivity, thickness, full, scale, fps, at, out, framesDir, sheet});
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("Any audio file libsndfile can read (after -- if its name starts with -)."));
+    command_line::addCommonArguments(parser);
 
     if (!command_line::parse(parser, arguments, error))
         return std::nullopt;
