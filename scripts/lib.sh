@@ -21,6 +21,10 @@ install_missing() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev libxcb-shm0-dev scdoc
   libwayland-dev libwayland-bin wayland-protocols)
+# What the program needs beyond the libraries it links to: Qt's Wayland
+# platform, without which Qt cannot start on a Wayland session that has no X
+# display.
+RUN_PACKAGES=(qt6-wayland)
 PULSEAUDIO_PACKAGES=(pulseaudio pulseaudio-utils)
 PIPEWIRE_PACKAGES=(pipewire pipewire-pulse wireplumber dbus-daemon pulseaudio-utils)
 

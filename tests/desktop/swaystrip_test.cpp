@@ -58,9 +58,10 @@ protected:
             GTEST_SKIP() << "needs SONOLUME_TEST_WAYLAND_DISPLAY: scripts/test starts a headless sway";
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
         environment.insert(QStringLiteral("SWAYSOCK"), qEnvironmentVariable("SONOLUME_TEST_SWAYSOCK"));
-        // Qt's own windows (none here) go offscreen: the strip speaks to the
-        // compositor on a connection of its own.
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A Wayland session without an X display, as a user's sway without
+        // XWayland: Qt runs on its Wayland platform, and the strip speaks to
+        // the compositor on a connection of its own.
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         sway({QStringLiteral("workspace"), QStringLiteral("1")});
         sway({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QStringLiteral("1")});
@@ -282,7 +283,11 @@ TEST_F(LiveSwayStripTest, ComesBackWithTheCompositorAndGoesToItsScreen)
 {
     HeadlessSway compositor;
     ASSERT_TRUE(compositor.start());
-    const QProcessEnvironment own = compositor.clientEnvironment(environment);
+    QProcessEnvironment own = compositor.clientEnvironment(environment);
+    // Qt's Wayland platform ends the program when its compositor goes away;
+    // the strip's own connection is what waits for the next one. Qt's
+    // windows (none here) go offscreen, so that the program outlives it.
+    own.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const auto ownSway = [&](const QStringList &arguments) { return runTool(QStringLiteral("swaymsg"), arguments, own); };
     StripProgram program(own, {{QStringLiteral("sl_stripScreen"), QStringLiteral("HEADLESS-2")}});
     const QRect expected(QPoint((screen.width() - 707) / 2, screen.height() - 30), QSize(707, 30));
