@@ -90,6 +90,19 @@ int slantCode(float inverseSlant)
     inverseSlant = 1.0f + __builtin_convertvector(Ints(d2) & slantMask, Floats) * slantStep;
 }
 
+// The first and the last pixel whose centre lies within reach of the span
+// low..high: farther ones are beyond every layer's coverage. Inlined, as
+// takeSquareRoot.
+[[gnu::always_inline]] inline int firstCentreWithin(float low, float reach)
+{
+    return int(std::ceil(low - reach - 0.5f));
+}
+
+[[gnu::always_inline]] inline int lastCentreWithin(float high, float reach)
+{
+    return int(std::floor(high + reach - 0.5f));
+}
+
 } // namespace
 
 void StrokeRasterizer::prepare(int width, int height, float reach)
@@ -159,10 +172,10 @@ void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool but
 
     const float reach = m_reach;
     // Rows and columns whose pixel centres lie within reach of the segment's box.
-    segment.firstRow = std::max(0, int(std::ceil(std::min(segment.ay, segment.ay + dy) - reach - 0.5f)));
-    segment.lastRow = std::min(m_height - 1, int(std::floor(std::max(segment.ay, segment.ay + dy) + reach - 0.5f)));
-    const int firstColumn = std::max(0, int(std::ceil(std::min(segment.ax, segment.ax + dx) - reach - 0.5f)));
-    const int endColumn = std::min(m_width, int(std::floor(std::max(segment.ax, segment.ax + dx) + reach - 0.5f)) + 1);
+    segment.firstRow = std::max(0, firstCentreWithin(std::min(segment.ay, segment.ay + dy), reach));
+    segment.lastRow = std::min(m_height - 1, lastCentreWithin(std::max(segment.ay, segment.ay + dy), reach));
+    const int firstColumn = std::max(0, firstCentreWithin(std::min(segment.ax, segment.ax + dx), reach));
+    const int endColumn = std::min(m_width, lastCentreWithin(std::max(segment.ax, segment.ax + dx), reach) + 1);
     if (segment.firstRow > segment.lastRow || firstColumn >= endColumn)
         return;
     segment.firstGroup = firstColumn / lanes;
@@ -258,8 +271,8 @@ template <bool squareEnds>
         t0 = std::clamp(t0, 0.0f, 1.0f);
         t1 = std::clamp(t1, 0.0f, 1.0f);
         const float y0 = ay + t0 * dy, y1 = ay + t1 * dy;
-        firstRow = std::max(firstRow, int(std::ceil(std::min(y0, y1) - reach - 0.5f)));
-        lastRow = std::min(lastRow, int(std::floor(std::max(y0, y1) + reach - 0.5f)));
+        firstRow = std::max(firstRow, firstCentreWithin(std::min(y0, y1), reach));
+        lastRow = std::min(lastRow, lastCentreWithin(std::max(y0, y1), reach));
     }
     if (firstRow > lastRow)
         return;
