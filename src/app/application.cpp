@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/appdelegate.h"
+#include "app/displaysession.h"
 #include "app/singleinstance.h"
 #include "app/statusitemcontroller.h"
 #include "app/unixsignalwatcher.h"
@@ -59,6 +60,11 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     }
     reportInstanceProblem(instance);
 
+    // Qt would abort without a display; a launch that only hands over needs none.
+    if (const QString problem = display_session::problem(argc, argv); !problem.isEmpty()) {
+        std::fprintf(stderr, "sonolume: %s\n", qPrintable(problem));
+        return 1;
+    }
     preferXcbOnWayland();
     const bool choseEventLoop = preferQtEventLoop();
     QApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,7 +44,7 @@ PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &color
     : QWidget(parent), m_analyzer(analyzer), m_colorManager(colorManager)
 {
     namespace style = preferences_style;
-    setFixedWidth(viewWidth);
+    setMinimumWidth(viewWidth);
     style::fillBackground(this, style::windowBackground());
 
     QVBoxLayout *layout = style::column(this, 0);
@@ -95,7 +96,9 @@ QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shows that more cards follow below those in view.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    preferences_style::styleScrollBar(scroll->verticalScrollBar());
     // Let the view's own background show through the scroll area.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

@@ -92,6 +92,11 @@ xcb_window_t X11Display::openBottomDock(const QRect &area)
     strut[11] = std::uint32_t(area.right());
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
                         32, 12, strut);
+    // Where it is put, as a panel asks (the user's position and size).
+    std::uint32_t hints[18] = {1 | 2, std::uint32_t(area.x()), std::uint32_t(area.y()), std::uint32_t(area.width()),
+                               std::uint32_t(area.height())};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
     xcb_map_window(m_connection, window);
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     return window;
