@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "app/statusitemcontroller.h"
 #include "app/unixsignalwatcher.h"
+#include "app/waveformicon.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -75,6 +76,7 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     QApplication::setApplicationName(QStringLiteral("sonolume"));
     QApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(SONOLUME_APP_ID));
+    QApplication::setWindowIcon(waveformIcon());
     // A tray program: closing the preferences window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

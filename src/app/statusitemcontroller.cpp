@@ -28,7 +28,8 @@ StatusItemController::~StatusItemController() = default;
 
 void StatusItemController::setupStatusItem()
 {
-    m_statusItem->setIcon(waveformIcon());
+    m_runningIcon = waveformIcon();
+    m_stoppedIcon = stoppedWaveformIcon();
     m_statusItem->setToolTip(QStringLiteral("Sonolume"));
 
     // No shortcuts: a tray menu never has the keyboard, so none would work.
@@ -92,6 +93,7 @@ void StatusItemController::toggleVisualizer()
 
 void StatusItemController::retitle()
 {
+    m_statusItem->setIcon(m_touchBarController.isShowing() ? m_runningIcon : m_stoppedIcon);
     m_toggle->setText(m_touchBarController.isShowing() ? QStringLiteral("Stop Visualizer")
                                                        : QStringLiteral("Start Visualizer"));
 }

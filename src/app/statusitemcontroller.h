@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QIcon>
 #include <QObject>
 #include <QTimer>
 
@@ -46,7 +47,8 @@ public:
 private:
     void setupStatusItem();
     void showIconOnceTrayExists();
-    // The first entry offers what a click on it would do.
+    // The first entry offers what a click on it would do; the icon is
+    // greyed while the visualizer is stopped.
     void retitle();
 
     QSystemTrayIcon *m_statusItem = nullptr;
@@ -55,6 +57,8 @@ private:
     ColorManager &m_colorManager;
     std::unique_ptr<QMenu> m_menu;
     QAction *m_toggle = nullptr;
+    QIcon m_runningIcon;
+    QIcon m_stoppedIcon;
     QTimer m_trayPoll;
     std::unique_ptr<PreferencesWindow> m_preferencesWindow; // made on the first opening
 };

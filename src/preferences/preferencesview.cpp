@@ -37,6 +37,15 @@ QWidget *titleBlock()
     return block;
 }
 
+// As many decimals as the thickness's steps of 0.05 need, and at least one.
+QString thickness(double value)
+{
+    QString text = QString::asprintf("%.2f", value);
+    if (text.endsWith(u'0'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &colorManager, LaunchAtLogin launchAtLogin,
@@ -120,7 +129,7 @@ void PreferencesView::makeTuningCards()
         {[this] { return double(m_colorManager.barCount.get()); },
          [this](double value) { m_colorManager.barCount = static_cast<int>(value); }});
     m_lineThickness = new TuningCard(
-        QStringLiteral("line.diagonal"), QStringLiteral("Line Thickness"), {0.05, 3.0, 0.05}, 28, oneDecimal,
+        QStringLiteral("line.diagonal"), QStringLiteral("Line Thickness"), {0.05, 3.0, 0.05}, 28, thickness,
         {[this] { return m_colorManager.lineThickness.get(); },
          [this](double value) { m_colorManager.lineThickness = value; }});
 }

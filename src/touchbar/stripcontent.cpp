@@ -24,7 +24,7 @@ StripContent::StripContent()
     m_closeBox = new QToolButton(this);
     m_closeBox->setObjectName(QStringLiteral("closeBox"));
     m_closeBox->setText(QStringLiteral("✕"));
-    m_closeBox->setToolTip(tr("Close"));
+    m_closeBox->setToolTip(tr("Stop the visualizer"));
     m_closeBox->setFocusPolicy(Qt::NoFocus);
     m_closeBox->setAutoRaise(true);
     m_closeBox->setFixedSize(closeBoxWidth, height);

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -75,7 +77,9 @@ TEST_F(LiveAppTest, LaunchMakesEveryPartAndShowsTheStrip)
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->isShowing());
     ASSERT_NE(controller->scene(), nullptr);
-    EXPECT_EQ(controller->scene()->size(), QSizeF(1085, 30));
+    // The full bar, cut down to a screen narrower than it.
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_EQ(controller->scene()->size(), QSizeF(std::min(1085, screen), 30));
     EXPECT_TRUE(StripWindow::instance().isShown());
     EXPECT_EQ(delegate->statusItemController()->statusItem()->toolTip(), "Sonolume");
 }
@@ -96,9 +100,13 @@ TEST_F(LiveAppTest, TheFirstEntryAlwaysOffersWhatItWouldDo)
     TouchBarWindowController &controller = *delegate->touchBarController();
     ASSERT_TRUE(controller.isShowing());
 
-    // Running from launch on, the entry offers the stop, and a click stops.
+    // Running from launch on, the entry offers the stop, and a click stops;
+    // the tray's icon greys while stopped.
+    const auto icon = [this] { return delegate->statusItemController()->statusItem()->icon().cacheKey(); };
+    const qint64 running = icon();
     menu().actions()[0]->trigger();
     EXPECT_EQ(titles().first(), "Start Visualizer");
+    EXPECT_NE(icon(), running);
     EXPECT_FALSE(controller.isShowing());
     EXPECT_FALSE(StripWindow::instance().isShown());
     EXPECT_TRUE(waitUntil([&] { return !delegate->analyzer()->isRunning.get(); }));
@@ -106,6 +114,7 @@ TEST_F(LiveAppTest, TheFirstEntryAlwaysOffersWhatItWouldDo)
     menu().actions()[0]->trigger();
     EXPECT_EQ(titles().first(), "Stop Visualizer");
     EXPECT_TRUE(StripWindow::instance().isShown());
+    EXPECT_EQ(icon(), running);
 
     // The strip's close box stops the visualizer as the menu would.
     Q_EMIT StripWindow::instance().closedByUser();
