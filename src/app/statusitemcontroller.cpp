@@ -55,8 +55,14 @@ void StatusItemController::setupStatusItem()
     m_trayPoll.setInterval(trayPollMs);
     connect(&m_trayPoll, &QTimer::timeout, this, &StatusItemController::showIconOnceTrayExists);
     showIconOnceTrayExists();
-    if (m_trayPoll.isActive())
+    if (m_trayPoll.isActive()) {
         std::fprintf(stderr, "sonolume: no system tray yet; right-click the strip for the menu\n");
+        // Once the strip is up, the same where the user looks.
+        QTimer::singleShot(noTrayNoteDelayMs, this, [this] {
+            if (waitsForTray())
+                StripWindow::instance().showNote(noTrayNote);
+        });
+    }
 }
 
 void StatusItemController::showIconOnceTrayExists()

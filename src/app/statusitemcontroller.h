@@ -25,6 +25,9 @@ public:
     // How often the program looks for a tray while it has none: a panel
     // started after the program (the usual case at login) gets the icon.
     static constexpr int trayPollMs = 2000;
+    // Without a tray after this long, a note beside the strip says where the menu is.
+    static constexpr int noTrayNoteDelayMs = 3000;
+    static constexpr const char *noTrayNote = "No system tray here: right-click the strip for Sonolume's menu";
 
     StatusItemController(RealtimeAnalyzer &analyzer, TouchBarWindowController &touchBarController,
                          ColorManager &colorManager, QObject *parent = nullptr);

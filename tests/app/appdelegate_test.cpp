@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QTimer>
 #include <QToolButton>
 
@@ -92,6 +93,17 @@ TEST_F(LiveAppTest, TheMenuHasItsFiveEntriesWithoutDeadShortcuts)
     for (const QAction *action : menu().actions())
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
     EXPECT_EQ(StripWindow::instance().contextMenu(), &menu()) << "the strip's right click opens the same menu";
+}
+
+// The test's display has no tray: beside the strip, a note says where the
+// menu is, after a while that leaves a late tray time to come.
+TEST_F(LiveAppTest, WithoutATrayANoteBesideTheStripTellsWhereTheMenuIs)
+{
+    launch();
+    ASSERT_TRUE(delegate->statusItemController()->waitsForTray());
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 6000));
+    EXPECT_TRUE(QToolTip::text().contains(QLatin1String("right-click the strip"))) << QToolTip::text().toStdString();
 }
 
 TEST_F(LiveAppTest, TheFirstEntryAlwaysOffersWhatItWouldDo)

@@ -6,8 +6,10 @@
 #include "touchbar/x11/shmpresenter.h"
 #include "touchbar/x11/xcbconnection.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -164,6 +166,17 @@ void X11Strip::hide()
                 QWidget::hide();
         },
         Qt::QueuedConnection);
+}
+
+void X11Strip::showNote(const QString &text)
+{
+    constexpr int shownFor = 10000; // milliseconds
+    // Qt puts a tip 16 points below the point it is given: centred over
+    // the strip at the bottom edge, under it at the top edge.
+    const QFontMetrics metrics(QToolTip::font());
+    const int x = width() / 2 - metrics.horizontalAdvance(text) / 2;
+    const int y = m_placement.edge == StripEdge::top ? height() : -(16 + 2 * metrics.height());
+    QToolTip::showText(mapToGlobal(QPoint(x, y)), text, this, QRect(), shownFor);
 }
 
 bool X11Strip::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

@@ -34,6 +34,7 @@ public:
     // take it back and manage it again.
     void hide() override;
     bool isShown() const override { return isVisible() && !m_hidePending; }
+    void showNote(const QString &text) override;
 
     // The screen the strip goes to: the named one while it exists, else the
     // primary one.
