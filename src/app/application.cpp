@@ -1,9 +1,11 @@
 #include "app/application.h"
 
 #include "app/appdelegate.h"
+#include "app/displaysession.h"
 #include "app/singleinstance.h"
 #include "app/statusitemcontroller.h"
 #include "app/unixsignalwatcher.h"
+#include "app/waveformicon.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -59,6 +61,11 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     }
     reportInstanceProblem(instance);
 
+    // Qt would abort without a display; a launch that only hands over needs none.
+    if (const QString problem = display_session::problem(argc, argv); !problem.isEmpty()) {
+        std::fprintf(stderr, "sonolume: %s\n", qPrintable(problem));
+        return 1;
+    }
     preferXcbOnWayland();
     const bool choseEventLoop = preferQtEventLoop();
     QApplication app(argc, argv);
@@ -69,6 +76,7 @@ int runApplication(int &argc, char *argv[], const std::function<void(AppDelegate
     QApplication::setApplicationName(QStringLiteral("sonolume"));
     QApplication::setApplicationVersion(QStringLiteral(SONOLUME_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(SONOLUME_APP_ID));
+    QApplication::setWindowIcon(waveformIcon());
     // A tray program: closing the preferences window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -28,7 +28,8 @@ StatusItemController::~StatusItemController() = default;
 
 void StatusItemController::setupStatusItem()
 {
-    m_statusItem->setIcon(waveformIcon());
+    m_runningIcon = waveformIcon();
+    m_stoppedIcon = stoppedWaveformIcon();
     m_statusItem->setToolTip(QStringLiteral("Sonolume"));
 
     // No shortcuts: a tray menu never has the keyboard, so none would work.
@@ -54,8 +55,14 @@ void StatusItemController::setupStatusItem()
     m_trayPoll.setInterval(trayPollMs);
     connect(&m_trayPoll, &QTimer::timeout, this, &StatusItemController::showIconOnceTrayExists);
     showIconOnceTrayExists();
-    if (m_trayPoll.isActive())
+    if (m_trayPoll.isActive()) {
         std::fprintf(stderr, "sonolume: no system tray yet; right-click the strip for the menu\n");
+        // Once the strip is up, the same where the user looks.
+        QTimer::singleShot(noTrayNoteDelayMs, this, [this] {
+            if (waitsForTray())
+                StripWindow::instance().showNote(noTrayNote);
+        });
+    }
 }
 
 void StatusItemController::showIconOnceTrayExists()
@@ -92,6 +99,7 @@ void StatusItemController::toggleVisualizer()
 
 void StatusItemController::retitle()
 {
+    m_statusItem->setIcon(m_touchBarController.isShowing() ? m_runningIcon : m_stoppedIcon);
     m_toggle->setText(m_touchBarController.isShowing() ? QStringLiteral("Stop Visualizer")
                                                        : QStringLiteral("Start Visualizer"));
 }

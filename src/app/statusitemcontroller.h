@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QIcon>
 #include <QObject>
 #include <QTimer>
 
@@ -24,6 +25,9 @@ public:
     // How often the program looks for a tray while it has none: a panel
     // started after the program (the usual case at login) gets the icon.
     static constexpr int trayPollMs = 2000;
+    // Without a tray after this long, a note beside the strip says where the menu is.
+    static constexpr int noTrayNoteDelayMs = 3000;
+    static constexpr const char *noTrayNote = "No system tray here: right-click the strip for Sonolume's menu";
 
     StatusItemController(RealtimeAnalyzer &analyzer, TouchBarWindowController &touchBarController,
                          ColorManager &colorManager, QObject *parent = nullptr);
@@ -46,7 +50,8 @@ public:
 private:
     void setupStatusItem();
     void showIconOnceTrayExists();
-    // The first entry offers what a click on it would do.
+    // The first entry offers what a click on it would do; the icon is
+    // greyed while the visualizer is stopped.
     void retitle();
 
     QSystemTrayIcon *m_statusItem = nullptr;
@@ -55,6 +60,8 @@ private:
     ColorManager &m_colorManager;
     std::unique_ptr<QMenu> m_menu;
     QAction *m_toggle = nullptr;
+    QIcon m_runningIcon;
+    QIcon m_stoppedIcon;
     QTimer m_trayPoll;
     std::unique_ptr<PreferencesWindow> m_preferencesWindow; // made on the first opening
 };

@@ -87,6 +87,12 @@ bool StripWindow::isShown() const
     return m_surface->isShown();
 }
 
+void StripWindow::showNote(const QString &text)
+{
+    if (isShown())
+        m_surface->showNote(text);
+}
+
 bool StripWindow::closeBoxShown() const
 {
     return m_content->showsCloseBox();

@@ -37,6 +37,8 @@ public:
     const StripPlacement &placement() const { return m_placement; }
 
     bool isShown() const;
+    // A short note beside the shown strip, where the display system allows.
+    void showNote(const QString &text);
     const TouchBar *presentedBar() const { return m_bar; }
     Presentation presentation() const { return m_presentation; }
     QString systemTrayItemIdentifier() const { return m_trayIdentifier; }

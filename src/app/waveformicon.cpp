@@ -32,12 +32,25 @@ QPixmap drawGlyph(int size)
     return pixmap;
 }
 
+constexpr std::array iconSizes{16, 22, 24, 32, 48, 64, 128};
+
 } // namespace
 
 QIcon waveformIcon()
 {
     QIcon drawn;
-    for (int size : {16, 22, 24, 32, 48, 64, 128})
+    for (int size : iconSizes)
         drawn.addPixmap(drawGlyph(size));
     return QIcon::fromTheme(QStringLiteral(SONOLUME_APP_ID), drawn);
+}
+
+QIcon stoppedWaveformIcon()
+{
+    // Trays show an icon as it is, never in its disabled mode: the greyed
+    // pixmaps become the icon's normal ones.
+    const QIcon running = waveformIcon();
+    QIcon stopped;
+    for (int size : iconSizes)
+        stopped.addPixmap(running.pixmap(size, QIcon::Disabled));
+    return stopped;
 }

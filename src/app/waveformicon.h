@@ -6,3 +6,5 @@
 // else the same glyph drawn here, a row of rounded bars in the line wave's
 // cyan-to-violet gradient that reads on light and dark panels alike.
 QIcon waveformIcon();
+// The same, greyed: the visualizer is stopped.
+QIcon stoppedWaveformIcon();

@@ -20,17 +20,17 @@ QWidget *identity()
     namespace style = preferences_style;
     auto *column = new QWidget;
     QVBoxLayout *layout = style::column(column, 2);
-    layout->addWidget(style::label(QStringLiteral("Sonolume"), 12, QFont::DemiBold, style::accent()));
+    layout->addWidget(style::label(QStringLiteral("Sonolume"), 12, QFont::DemiBold, style::primary()));
     layout->addWidget(style::label(QStringLiteral("Version " SONOLUME_VERSION), 11, QFont::Normal, style::secondary()));
     return column;
 }
 
-LinkButton *linkToReadme(const QString &readme)
+LinkButton *linkToGuide(const QString &guide)
 {
-    auto *button = new LinkButton(QStringLiteral("Read Me"),
+    auto *button = new LinkButton(QStringLiteral("User Guide"),
                                   {QStringLiteral("doc.text"), 11, QFont::Normal, preferences_style::accent()});
-    const QUrl target = QUrl::fromLocalFile(readme);
-    button->setToolTip(readme);
+    const QUrl target = QUrl::fromLocalFile(guide);
+    button->setToolTip(guide);
     // The desktop's handler reports nothing back; a link that does not open simply does not.
     QObject::connect(button, &LinkButton::clicked, [target] { QDesktopServices::openUrl(target); });
     return button;
@@ -38,7 +38,7 @@ LinkButton *linkToReadme(const QString &readme)
 
 } // namespace
 
-DeveloperRow::DeveloperRow(const QString &readme, QWidget *parent) : QWidget(parent)
+DeveloperRow::DeveloperRow(const QString &guide, QWidget *parent) : QWidget(parent)
 {
     namespace style = preferences_style;
     QVBoxLayout *column = style::column(this, 6);
@@ -48,14 +48,15 @@ DeveloperRow::DeveloperRow(const QString &readme, QWidget *parent) : QWidget(par
     row->addWidget(symbol_image::label(QStringLiteral("waveform.path.ecg.rectangle.fill"), 22, style::secondary()));
     row->addWidget(identity());
     row->addStretch();
-    if (QFileInfo(readme).isFile()) {
-        m_readmeLink = linkToReadme(readme);
-        row->addWidget(m_readmeLink);
+    if (QFileInfo(guide).isFile()) {
+        m_guideLink = linkToGuide(guide);
+        row->addWidget(m_guideLink);
     }
     column->addLayout(row);
 }
 
-QString DeveloperRow::installedReadme()
+QString DeveloperRow::installedGuide()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/sonolume/README.md"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/../share/doc/sonolume/user-guide.html"));
 }

@@ -20,7 +20,7 @@ PlacementCard::PlacementCard(ColorManager &colorManager, QWidget *parent)
     : CardSection(QStringLiteral("rectangle.fill"), QStringLiteral("Placement"), parent)
     , m_colorManager(colorManager)
     , m_edge(new SegmentedPicker({QStringLiteral("Bottom"), QStringLiteral("Top")}))
-    , m_width(new SegmentedPicker({QStringLiteral("Strip"), QStringLiteral("Whole Screen")}))
+    , m_width(new SegmentedPicker({QStringLiteral("Strip"), QStringLiteral("Edge to Edge")}))
     , m_reserve(new SwitchRow(QStringLiteral("rectangle.fill"), QStringLiteral("Reserve Space"),
                               QStringLiteral("\u2014 windows keep clear of the strip")))
 {
@@ -87,6 +87,8 @@ void PlacementCard::refresh()
         rebuildScreenPicker();
     const QString chosen = m_colorManager.stripScreen.get();
     m_screen->setCurrentIndex(chosen.isEmpty() ? 0 : int(m_screenNames.indexOf(chosen)) + 1);
+    // One screen, followed as the primary one: "Primary" and its name would be the same.
+    m_screenRow->setVisible(m_screenNames.size() > 1 || !chosen.isEmpty());
     m_edge->setCurrentIndex(int(m_colorManager.stripEdge.get()));
     m_width->setCurrentIndex(int(m_colorManager.stripWidth.get()));
     m_reserve->setOn(m_colorManager.reserveSpace.get());

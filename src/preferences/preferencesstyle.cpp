@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 
 namespace preferences_style {
 
@@ -55,6 +56,46 @@ QColor focusRing()
 {
     // Light enough to show on an accent-filled chip as well as on the dark panel.
     return accent().lighter(160);
+}
+
+QPalette palette()
+{
+    QPalette palette = QApplication::palette();
+    const QColor opaqueText(235, 235, 235);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? QColor(140, 140, 140) : opaqueText;
+        palette.setColor(group, QPalette::Window, windowBackground());
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, controlBackground());
+        palette.setColor(group, QPalette::AlternateBase, windowBackground());
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, QColor(140, 140, 140));
+        palette.setColor(group, QPalette::Button, QColor(58, 58, 60));
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Light, QColor(80, 80, 82));
+        palette.setColor(group, QPalette::Midlight, QColor(66, 66, 68));
+        palette.setColor(group, QPalette::Mid, QColor(48, 48, 50));
+        palette.setColor(group, QPalette::Dark, QColor(20, 20, 22));
+        palette.setColor(group, QPalette::Shadow, Qt::black);
+        palette.setColor(group, QPalette::Highlight, disabled ? QColor(80, 80, 82) : accent());
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::ToolTipBase, controlBackground());
+        palette.setColor(group, QPalette::ToolTipText, opaqueText);
+        palette.setColor(group, QPalette::BrightText, Qt::white);
+        palette.setColor(group, QPalette::Link, accent());
+    }
+    return palette;
+}
+
+void styleScrollBar(QScrollBar *bar)
+{
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+                                      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px;"
+                                      " min-height: 28px; }"
+                                      "QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 120); }"
+                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
 QColor faded(QColor color, double opacity)

@@ -9,6 +9,8 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPainter;
+class QPalette;
+class QScrollBar;
 class QRectF;
 class QVBoxLayout;
 class QWidget;
@@ -31,6 +33,12 @@ QColor orange();
 
 // Drawn around a control that has the keyboard focus.
 QColor focusRing();
+
+// The standard roles in the window's colours, for the controls that Qt
+// draws itself (a drop-down and its list).
+QPalette palette();
+// A thin rounded handle on the window's background, whatever the desktop's style.
+void styleScrollBar(QScrollBar *bar);
 
 // The color with its alpha multiplied by opacity.
 QColor faded(QColor color, double opacity);

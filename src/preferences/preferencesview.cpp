@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +37,15 @@ QWidget *titleBlock()
     return block;
 }
 
+// As many decimals as the thickness's steps of 0.05 need, and at least one.
+QString thickness(double value)
+{
+    QString text = QString::asprintf("%.2f", value);
+    if (text.endsWith(u'0'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &colorManager, LaunchAtLogin launchAtLogin,
@@ -43,7 +53,7 @@ PreferencesView::PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &color
     : QWidget(parent), m_analyzer(analyzer), m_colorManager(colorManager)
 {
     namespace style = preferences_style;
-    setFixedWidth(viewWidth);
+    setMinimumWidth(viewWidth);
     style::fillBackground(this, style::windowBackground());
 
     QVBoxLayout *layout = style::column(this, 0);
@@ -95,7 +105,9 @@ QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shows that more cards follow below those in view.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    preferences_style::styleScrollBar(scroll->verticalScrollBar());
     // Let the view's own background show through the scroll area.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -117,7 +129,7 @@ void PreferencesView::makeTuningCards()
         {[this] { return double(m_colorManager.barCount.get()); },
          [this](double value) { m_colorManager.barCount = static_cast<int>(value); }});
     m_lineThickness = new TuningCard(
-        QStringLiteral("line.diagonal"), QStringLiteral("Line Thickness"), {0.05, 3.0, 0.05}, 28, oneDecimal,
+        QStringLiteral("line.diagonal"), QStringLiteral("Line Thickness"), {0.05, 3.0, 0.05}, 28, thickness,
         {[this] { return m_colorManager.lineThickness.get(); },
          [this](double value) { m_colorManager.lineThickness = value; }});
 }

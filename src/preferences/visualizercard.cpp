@@ -11,8 +11,8 @@
 VisualizerCard::VisualizerCard(ColorManager &colorManager, QWidget *parent)
     : CardSection(QStringLiteral("square.grid.3x3.fill"), QStringLiteral("Visualizer"), parent)
     , m_colorManager(colorManager)
-    , m_fullBar(new SwitchRow(QStringLiteral("rectangle.fill"), QStringLiteral("Full width"),
-                              QStringLiteral("(a wider strip: 1085 px instead of 685)")))
+    , m_fullBar(new SwitchRow(QStringLiteral("rectangle.fill"), QStringLiteral("Wide Strip"),
+                              QStringLiteral("(1085 points long instead of 685)")))
 {
     addControl(modeGrid());
     addControl(m_fullBar);

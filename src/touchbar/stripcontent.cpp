@@ -24,7 +24,7 @@ StripContent::StripContent()
     m_closeBox = new QToolButton(this);
     m_closeBox->setObjectName(QStringLiteral("closeBox"));
     m_closeBox->setText(QStringLiteral("✕"));
-    m_closeBox->setToolTip(tr("Close"));
+    m_closeBox->setToolTip(tr("Stop the visualizer"));
     m_closeBox->setFocusPolicy(Qt::NoFocus);
     m_closeBox->setAutoRaise(true);
     m_closeBox->setFixedSize(closeBoxWidth, height);
@@ -102,14 +102,14 @@ int StripContent::naturalWidth() const
 
 void StripContent::layOut()
 {
-    // A wider strip shares the extra points out to the views, the first
-    // taking what does not divide.
-    const int extra = m_stripWidth > 0 && !m_views.isEmpty() ? std::max(m_stripWidth - naturalWidth(), 0) : 0;
+    // A wider strip shares the extra points out to the views, a narrower one
+    // takes them from the views, the first view taking what does not divide.
+    const int extra = m_stripWidth > 0 && !m_views.isEmpty() ? m_stripWidth - naturalWidth() : 0;
     for (qsizetype i = 0; i < m_views.size(); ++i) {
         if (!m_views[i])
             continue;
         const int share = int(extra / m_views.size()) + (i == 0 ? int(extra % m_views.size()) : 0);
-        m_views[i]->setFixedSize(m_viewWidths[i] + share, height);
+        m_views[i]->setFixedSize(std::max(m_viewWidths[i] + share, 1), height);
     }
     m_layout->activate();
     adjustSize();

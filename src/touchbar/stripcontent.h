@@ -26,8 +26,8 @@ public:
     // Borrows the views of the bar's default items; the views shown before
     // go back to their items, hidden.
     void showViews(TouchBar &bar);
-    // Stretches the views to a strip this many points wide; 0 gives them
-    // their own widths.
+    // Stretches or narrows the views to a strip this many points wide; 0
+    // gives them their own widths.
     void setStripWidth(int points);
     // The width the content takes with its views at their own widths.
     int naturalWidth() const;

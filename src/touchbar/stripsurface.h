@@ -17,6 +17,9 @@ public:
     virtual void hide() = 0;
     // Asked to show; on some display systems the strip may wait for a screen.
     virtual bool isShown() const = 0;
+    // Shows a short note beside the strip for a few seconds, where the
+    // display system lets a program place one.
+    virtual void showNote(const QString &) {}
     // Opens the menu at the point where the strip told its content of the
     // right click. A window of Qt's has Qt open it there, on the screen.
     virtual void popUpMenu(QMenu &menu, QPoint position) { menu.popup(position); }

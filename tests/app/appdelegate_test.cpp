@@ -15,7 +15,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QTimer>
 #include <QToolButton>
 
@@ -75,7 +78,9 @@ TEST_F(LiveAppTest, LaunchMakesEveryPartAndShowsTheStrip)
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->isShowing());
     ASSERT_NE(controller->scene(), nullptr);
-    EXPECT_EQ(controller->scene()->size(), QSizeF(1085, 30));
+    // The full bar, cut down to a screen narrower than it.
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_EQ(controller->scene()->size(), QSizeF(std::min(1085, screen), 30));
     EXPECT_TRUE(StripWindow::instance().isShown());
     EXPECT_EQ(delegate->statusItemController()->statusItem()->toolTip(), "Sonolume");
 }
@@ -90,15 +95,30 @@ TEST_F(LiveAppTest, TheMenuHasItsFiveEntriesWithoutDeadShortcuts)
     EXPECT_EQ(StripWindow::instance().contextMenu(), &menu()) << "the strip's right click opens the same menu";
 }
 
+// The test's display has no tray: beside the strip, a note says where the
+// menu is, after a while that leaves a late tray time to come.
+TEST_F(LiveAppTest, WithoutATrayANoteBesideTheStripTellsWhereTheMenuIs)
+{
+    launch();
+    ASSERT_TRUE(delegate->statusItemController()->waitsForTray());
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 6000));
+    EXPECT_TRUE(QToolTip::text().contains(QLatin1String("right-click the strip"))) << QToolTip::text().toStdString();
+}
+
 TEST_F(LiveAppTest, TheFirstEntryAlwaysOffersWhatItWouldDo)
 {
     launch();
     TouchBarWindowController &controller = *delegate->touchBarController();
     ASSERT_TRUE(controller.isShowing());
 
-    // Running from launch on, the entry offers the stop, and a click stops.
+    // Running from launch on, the entry offers the stop, and a click stops;
+    // the tray's icon greys while stopped.
+    const auto icon = [this] { return delegate->statusItemController()->statusItem()->icon().cacheKey(); };
+    const qint64 running = icon();
     menu().actions()[0]->trigger();
     EXPECT_EQ(titles().first(), "Start Visualizer");
+    EXPECT_NE(icon(), running);
     EXPECT_FALSE(controller.isShowing());
     EXPECT_FALSE(StripWindow::instance().isShown());
     EXPECT_TRUE(waitUntil([&] { return !delegate->analyzer()->isRunning.get(); }));
@@ -106,6 +126,7 @@ TEST_F(LiveAppTest, TheFirstEntryAlwaysOffersWhatItWouldDo)
     menu().actions()[0]->trigger();
     EXPECT_EQ(titles().first(), "Stop Visualizer");
     EXPECT_TRUE(StripWindow::instance().isShown());
+    EXPECT_EQ(icon(), running);
 
     // The strip's close box stops the visualizer as the menu would.
     Q_EMIT StripWindow::instance().closedByUser();

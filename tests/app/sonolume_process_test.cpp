@@ -111,4 +111,33 @@ TEST(LiveSonolumeProcessTest, ACopyThatCrashedDoesNotBlockTheNextStart)
     terminate(next);
 }
 
+// Without a session to show the strip in: one line that says so, status 1,
+// rather than Qt's abort.
+TEST(LiveSonolumeProcessTest, WithoutADisplayItSaysSoInOneLine)
+{
+    const std::pair<const char *, const char *> displays[] = {{nullptr, nullptr}, {":987", "sonolume-test-nowhere"}};
+    for (const auto &[x11, wayland] : displays) {
+        SCOPED_TRACE(x11 ? x11 : "none");
+        QTemporaryDir home;
+        QProcessEnvironment env = headlessEnvironment(home);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (x11) {
+            env.insert(QStringLiteral("DISPLAY"), QLatin1String(x11));
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"), QLatin1String(wayland));
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(errors.startsWith(QLatin1String("sonolume: needs an X11 or Wayland session")))
+            << errors.toStdString();
+        EXPECT_EQ(errors.count(u'\n'), 1) << errors.toStdString();
+    }
+}
+
 } // namespace

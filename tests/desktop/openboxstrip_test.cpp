@@ -55,6 +55,19 @@ protected:
     {
         return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, name}).trimmed();
     }
+    // On every desktop, above the others, out of the task list and the pager.
+    ::testing::AssertionResult keptOnEveryDesktop(const QString &id) const
+    {
+        const QString state = property(id, QStringLiteral("_NET_WM_STATE"));
+        for (const char *hint : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
+            if (!state.contains(QLatin1String(hint)))
+                return ::testing::AssertionFailure() << state.toStdString();
+        }
+        const QString desktop = property(id, QStringLiteral("_NET_WM_DESKTOP"));
+        if (!desktop.endsWith(QLatin1String("= 4294967295")))
+            return ::testing::AssertionFailure() << desktop.toStdString();
+        return ::testing::AssertionSuccess();
+    }
     // The work area of the current desktop: what windows may cover.
     QRect workArea() const
     {
@@ -80,10 +93,7 @@ TEST_F(LiveOpenboxStripTest, StaysOnEveryDesktopOutOfTheTaskList)
     switchDesktop(1);
     EXPECT_TRUE(waitUntil([&] { return tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QLatin1String("IsViewable")); }))
         << "unmapped after the switch";
-    const QString state = property(id, QStringLiteral("_NET_WM_STATE"));
-    for (const char *hint : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
-        EXPECT_TRUE(state.contains(QLatin1String(hint))) << state.toStdString();
-    EXPECT_TRUE(property(id, QStringLiteral("_NET_WM_DESKTOP")).endsWith(QLatin1String("= 4294967295")));
+    EXPECT_TRUE(keptOnEveryDesktop(id));
     EXPECT_TRUE(property(id, QStringLiteral("_NET_WM_STRUT_PARTIAL")).contains(QLatin1String("not found")))
         << "no space reserved unless asked";
     EXPECT_EQ(workArea(), screen);
@@ -115,6 +125,74 @@ TEST_F(LiveOpenboxStripTest, ReservesItsEdgeWhenAsked)
         EXPECT_EQ(c.edge == QLatin1String("top") ? frame.top() : frame.bottom(),
                   c.edge == QLatin1String("top") ? 0 : 1079);
     }
+}
+
+// A change of style or width only changes what the window shows: the
+// window manager never takes the window back, so it cannot lose its place
+// on every desktop, above the others and out of the task list.
+TEST_F(LiveOpenboxStripTest, KeepsItsStateThroughChangesOfStyleAndWidth)
+{
+    StripProgram program(environment);
+    const QString id = waitForStrip(program);
+    ASSERT_FALSE(id.isEmpty());
+    const QLatin1String modes[] = {QLatin1String("bars"), QLatin1String("flame"), QLatin1String("lineWave"),
+                                   QLatin1String("spectrogram"), QLatin1String("doubleScope")};
+    for (int change = 1; change <= 30; ++change) {
+        SCOPED_TRACE(change);
+        const bool full = change % 2 == 1;
+        program.changeSettings({{QStringLiteral("sl_visualizerMode"), modes[change % 5]},
+                                {QStringLiteral("sl_fullBar"), full ? QStringLiteral("true") : QStringLiteral("false")}});
+        ASSERT_TRUE(waitUntil([&] { return findStrip().second.width() == (full ? 1085 : 707); }))
+            << "width " << findStrip().second.width();
+        QThread::msleep(100); // time for the window manager to drop what it would drop
+        EXPECT_TRUE(keptOnEveryDesktop(id));
+    }
+}
+
+// Beside a 31-pixel bottom panel that reserves its rows, at scales 1, 1.5
+// and 2: the strip sits just above the panel, and with Reserve Space on it
+// reserves its own rows above the panel's. A full-width strip wider than the
+// screen is cut down to it.
+TEST_F(LiveOpenboxStripTest, SitsAboveABottomPanel)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect panel(0, 1049, 1920, 31);
+    struct Case {
+        const char *scale;
+        bool reserve;
+        bool fullBar;
+        int width; // device pixels
+    };
+    const Case cases[] = {
+        {"1", false, false, 707}, {"1", true, false, 707},   {"1.5", false, false, 1061},
+        {"1.5", true, false, 1061}, {"1.5", true, true, 1628}, {"2", true, true, 1920},
+    };
+    {
+        X11Display display(environment.value(QStringLiteral("DISPLAY")));
+        ASSERT_TRUE(display.opened());
+        display.openBottomDock(panel);
+        ASSERT_TRUE(waitUntil([&] { return workArea() == QRect(0, 0, 1920, 1049); })) << "the panel reserves its rows";
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string("scale ") + c.scale + (c.reserve ? ", reserving" : "") + (c.fullBar ? ", full" : ""));
+            QProcessEnvironment scaled = environment;
+            scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(c.scale));
+            StripProgram program(scaled, {{QStringLiteral("sl_reserveSpace"), c.reserve ? QStringLiteral("true") : QStringLiteral("false")},
+                                          {QStringLiteral("sl_fullBar"), c.fullBar ? QStringLiteral("true") : QStringLiteral("false")}});
+            ASSERT_FALSE(waitForStrip(program).isEmpty());
+            const QRect frame = findStrip().second;
+            // Whole points at scale 2 fall on even pixels: a row may stay free.
+            EXPECT_LE(frame.bottom(), panel.top() - 1) << "on the panel";
+            EXPECT_GE(frame.bottom(), panel.top() - 2) << "not beside the panel";
+            EXPECT_EQ(frame.width(), c.width);
+            EXPECT_TRUE(screen.contains(frame));
+            EXPECT_NEAR(frame.center().x(), screen.center().x(), 1);
+            if (c.reserve) {
+                EXPECT_TRUE(waitUntil([&] { return workArea().bottom() == frame.top() - 1; }))
+                    << "the work area ends at " << workArea().bottom() << ", the strip starts at " << frame.top();
+            }
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return workArea() == screen; })) << "the panel took its rows back";
 }
 
 // The strip's frames reach the screen without the window's own painting;

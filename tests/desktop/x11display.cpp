@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 X11Display::X11Display(const QString &name)
@@ -63,4 +64,40 @@ void X11Display::expose(const QRect &area)
     const xcb_window_t cover = openWindow(area);
     xcb_destroy_window(m_connection, cover);
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+xcb_atom_t X11Display::atom(const char *name) const
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t X11Display::openBottomDock(const QRect &area)
+{
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const std::uint32_t background = 0x303030;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, std::int16_t(area.x()),
+                      std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    // left, right, top, bottom, then the start and end of each along its edge.
+    std::uint32_t strut[12] = {};
+    strut[3] = std::uint32_t(m_screen->height_in_pixels - area.top());
+    strut[10] = std::uint32_t(area.left());
+    strut[11] = std::uint32_t(area.right());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
+                        32, 12, strut);
+    // Where it is put, as a panel asks (the user's position and size).
+    std::uint32_t hints[18] = {1 | 2, std::uint32_t(area.x()), std::uint32_t(area.y()), std::uint32_t(area.width()),
+                               std::uint32_t(area.height())};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
+    xcb_map_window(m_connection, window);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return window;
 }

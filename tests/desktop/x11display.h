@@ -23,11 +23,17 @@ public:
     // A window at that place that the window manager leaves alone, black and
     // mapped; destroyed with the display.
     xcb_window_t openWindow(const QRect &area);
+    // A panel at that place, as a desktop's bottom panel is: a window of the
+    // dock type, managed by the window manager, that reserves the bottom
+    // rows it covers. Destroyed with the display.
+    xcb_window_t openBottomDock(const QRect &area);
     // Covers the place with a window and takes it away again: the windows
     // beneath are told to show that part of themselves once more.
     void expose(const QRect &area);
 
 private:
+    xcb_atom_t atom(const char *name) const;
+
     xcb_connection_t *m_connection = nullptr;
     xcb_screen_t *m_screen = nullptr;
 };

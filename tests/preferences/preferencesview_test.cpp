@@ -172,7 +172,7 @@ TEST_F(PreferencesViewTest, SliderEndsAssignAndShowTheRangeLimits)
          QStringLiteral("4.0\u00d7"), [this] { return double(store.sensitivity.get()); }, 0.5, 4.0},
         {"bar count", view->barCountCard(), "80", "10", "200", [this] { return double(store.barCount.get()); }, 10,
          200},
-        {"line thickness", view->lineThicknessCard(), "0.1", "0.1", "3.0",
+        {"line thickness", view->lineThicknessCard(), "0.05", "0.05", "3.0",
          [this] { return store.lineThickness.get(); }, 0.05, 3.0},
     };
     for (const auto &c : cases) {
@@ -326,20 +326,24 @@ TEST_F(PreferencesViewTest, PlacementPicksAssignTheStoreAndShowItsValue)
     EXPECT_EQ(settings.read(QStringLiteral("sl_stripEdge")).toString(), "top");
     EXPECT_EQ(settings.read(QStringLiteral("sl_stripWidth")).toString(), "screen");
 
-    // The screens there are follow "Primary"; a pick names one by its connector.
-    ASSERT_FALSE(card->screenNames().isEmpty());
-    pick(card->screenPicker(), 1);
-    EXPECT_EQ(store.stripScreen.get(), card->screenNames().front());
-    pick(card->screenPicker(), 0);
-    EXPECT_EQ(store.stripScreen.get(), QString());
+    // The one screen there is the primary one: nothing to pick.
+    ASSERT_EQ(card->screenNames().size(), 1);
+    EXPECT_FALSE(card->screenPicker()->isVisibleTo(card));
 
-    // Changes made elsewhere show; a chosen screen that is unplugged stays on offer.
+    // Changes made elsewhere show; a chosen screen that is unplugged stays on
+    // offer after "Primary" and the screens there.
     store.stripEdge = StripEdge::bottom;
     store.stripScreen = QStringLiteral("UNPLUGGED-1");
     settle();
     EXPECT_EQ(card->edgePicker()->currentIndex(), 0);
+    EXPECT_TRUE(card->screenPicker()->isVisibleTo(card));
     EXPECT_EQ(card->screenNames().back(), "UNPLUGGED-1");
     EXPECT_EQ(card->screenPicker()->currentIndex(), card->screenNames().size());
+    // A pick names a screen by its connector.
+    pick(card->screenPicker(), 1);
+    EXPECT_EQ(store.stripScreen.get(), card->screenNames().front());
+    pick(card->screenPicker(), 0);
+    EXPECT_EQ(store.stripScreen.get(), QString());
 }
 
 TEST_F(PreferencesViewTest, LaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry)
@@ -442,9 +446,9 @@ TEST_F(PreferencesViewTest, SteppersMoveTheSliderOneStepPerClickAndRepeatWhileHe
 TEST_F(PreferencesViewTest, FocusedControlsDrawARing)
 {
     QTemporaryDir doc;
-    const QString readme = doc.filePath(QStringLiteral("README.md"));
-    QFile(readme).open(QIODevice::WriteOnly);
-    DeveloperRow developer(readme);
+    const QString guide = doc.filePath(QStringLiteral("user-guide.html"));
+    QFile(guide).open(QIODevice::WriteOnly);
+    DeveloperRow developer(guide);
     developer.show();
     const struct {
         const char *name;
@@ -456,7 +460,7 @@ TEST_F(PreferencesViewTest, FocusedControlsDrawARing)
         {"stepper", view->barCountCard()->row()->plusButton()},
         {"slider", view->barCountCard()->row()->slider()},
         {"source picker", view->audioSourceCard()->picker()},
-        {"link", developer.readmeLink()},
+        {"link", developer.guideLink()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,15 +490,15 @@ TEST_F(PreferencesViewTest, ArrowKeysPickTheAudioSource)
     EXPECT_EQ(picker->currentIndex(), 0);
 }
 
-TEST_F(PreferencesViewTest, TheDeveloperRowLinksOnlyToAReadmeThatExists)
+TEST_F(PreferencesViewTest, TheDeveloperRowLinksOnlyToAGuideThatExists)
 {
-    EXPECT_EQ(DeveloperRow(QStringLiteral("/nonexistent/README.md")).readmeLink(), nullptr);
+    EXPECT_EQ(DeveloperRow(QStringLiteral("/nonexistent/user-guide.html")).guideLink(), nullptr);
     QTemporaryDir doc;
-    const QString readme = doc.filePath(QStringLiteral("README.md"));
-    QFile(readme).open(QIODevice::WriteOnly);
-    DeveloperRow row(readme);
-    ASSERT_NE(row.readmeLink(), nullptr);
-    EXPECT_EQ(row.readmeLink()->toolTip(), readme);
+    const QString guide = doc.filePath(QStringLiteral("user-guide.html"));
+    QFile(guide).open(QIODevice::WriteOnly);
+    DeveloperRow row(guide);
+    ASSERT_NE(row.guideLink(), nullptr);
+    EXPECT_EQ(row.guideLink()->toolTip(), guide);
 }
 
 // Capture starts go to a sound server that does not exist, and do not keep

@@ -79,9 +79,13 @@ TEST_F(ControllerTest, OnlyTheVisualizerIdentifierMakesAnItem)
     }
 }
 
+// A presentation wider than the screen is cut down to it (the test's screen
+// is 800 points wide).
 TEST_F(ControllerTest, TheViewAndSceneAreAsWideAsThePresentation)
 {
-    for (const auto &[full, width] : {std::pair{false, 685}, std::pair{true, 1085}}) {
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    ASSERT_LT(screen, 1085);
+    for (const auto &[full, width] : {std::pair{false, 685}, std::pair{true, screen}}) {
         start([full](ColorManager &s) { s.fullBar = full; });
         controller->show();
         ASSERT_NE(controller->scene(), nullptr);
@@ -256,7 +260,8 @@ TEST_F(ControllerTest, TheCloseBoxComesWithTheNormalPresentationOnly)
     EXPECT_FALSE(strip.closeBoxShown());
     EXPECT_EQ(strip.presentation(), StripWindow::Presentation::full);
     EXPECT_TRUE(strip.systemTrayItemIdentifier().isEmpty());
-    EXPECT_EQ(controller->scene()->size().width(), 1085);
+    EXPECT_EQ(controller->scene()->size().width(),
+              std::min(1085, QGuiApplication::primaryScreen()->availableGeometry().width()));
 
     controller->hide();
     EXPECT_FALSE(strip.isShown());

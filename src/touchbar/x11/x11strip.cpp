@@ -6,8 +6,40 @@
 #include "touchbar/x11/shmpresenter.h"
 #include "touchbar/x11/xcbconnection.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+QRect toPixels(const QRect &points, qreal ratio)
+{
+    return QRect((QPointF(points.topLeft()) * ratio).toPoint(), (QSizeF(points.size()) * ratio).toSize());
+}
+
+// Qt puts a point p points from its screen's corner on the device pixel
+// qRound(p * ratio) from it: the point nearest to a pixel that lands at or
+// before it, or at or after it.
+int pointAtOrBefore(int pixel, qreal ratio)
+{
+    int point = int(std::floor(pixel / ratio));
+    while (qRound((point + 1) * ratio) <= pixel)
+        ++point;
+    while (qRound(point * ratio) > pixel)
+        --point;
+    return point;
+}
+
+int pointAtOrAfter(int pixel, qreal ratio)
+{
+    const int point = pointAtOrBefore(pixel, ratio);
+    return qRound(point * ratio) < pixel ? point + 1 : point;
+}
+
+} // namespace
 
 X11Strip::X11Strip(StripContent &content)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
@@ -67,12 +99,14 @@ QScreen *X11Strip::screenFor(const QString &name)
 
 void X11Strip::show(const StripPlacement &placement)
 {
+    m_hidePending = false;
     m_placement = placement;
     place();
     if (!isVisible()) {
         // The window manager reads these as it maps the window.
         ewmh::keepOnEveryWorkspace(winId());
         QWidget::show();
+        ewmh::dropResizeSteps(winId());
     }
     raise();
     takeFrames();
@@ -122,7 +156,37 @@ void X11Strip::giveFramesBack()
 
 void X11Strip::hide()
 {
-    QWidget::hide();
+    if (!isVisible() || m_hidePending)
+        return;
+    m_hidePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(m_hidePending, false))
+                QWidget::hide();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11Strip::showNote(const QString &text)
+{
+    constexpr int shownFor = 10000; // milliseconds
+    // Qt puts a tip 16 points below the point it is given: centred over
+    // the strip at the bottom edge, under it at the top edge.
+    const QFontMetrics metrics(QToolTip::font());
+    const int x = width() / 2 - metrics.horizontalAdvance(text) / 2;
+    const int y = m_placement.edge == StripEdge::top ? height() : -(16 + 2 * metrics.height());
+    QToolTip::showText(mapToGlobal(QPoint(x, y)), text, this, QRect(), shownFor);
+}
+
+bool X11Strip::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Mapped, the window is the window manager's: it takes requests about
+    // it now, whatever it made of the hints set before.
+    if (eventType == "xcb_generic_event_t"
+        && (static_cast<const xcb_generic_event_t *>(message)->response_type & 0x7f) == XCB_MAP_NOTIFY)
+        ewmh::askToKeepOnEveryWorkspace(winId());
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void X11Strip::place()
@@ -130,32 +194,49 @@ void X11Strip::place()
     const QScreen *screen = screenFor(m_placement.screen);
     if (!screen)
         return;
-    m_content.setStripWidth(m_placement.width == StripWidth::screen ? screen->geometry().width() : 0);
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect area = allowedArea(*screen);
+    // Never wider than the area: the whole width, or a strip too wide for it.
+    const int widest = int(area.width() / ratio);
+    m_content.setStripWidth(m_placement.width == StripWidth::screen || m_content.naturalWidth() > widest ? widest : 0);
     const QSize size = m_content.size().expandedTo(QSize(1, StripContent::height));
     setFixedSize(size);
-    // A strip that reserves its edge sits on it; one that does not stays
-    // clear of the panels that do.
-    const QRect area = m_placement.reserveSpace ? screen->geometry() : screen->availableGeometry();
-    const int x = area.left() + (area.width() - size.width()) / 2;
-    const int y = m_placement.edge == StripEdge::top ? area.top() : area.bottom() + 1 - size.height();
-    move(x, y);
-    reserve(*screen);
+
+    // Placed in device pixels, so that rounding at a fractional scale never
+    // reaches into a panel beside the area.
+    const QRect screenPixels = toPixels(screen->geometry(), ratio);
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const QPoint wanted(area.left() + (area.width() - pixels.width()) / 2,
+                        m_placement.edge == StripEdge::top ? area.top() : area.bottom() + 1 - pixels.height());
+    const QPoint offset(pointAtOrAfter(wanted.x() - screenPixels.left(), ratio),
+                        m_placement.edge == StripEdge::top ? pointAtOrAfter(wanted.y() - screenPixels.top(), ratio)
+                                                           : pointAtOrBefore(wanted.y() - screenPixels.top(), ratio));
+    move(screen->geometry().topLeft() + offset);
+    ewmh::dropResizeSteps(winId());
+    reserve(QRect(screenPixels.topLeft() + (QPointF(offset) * ratio).toPoint(), pixels));
 }
 
-void X11Strip::reserve(const QScreen &screen)
+QRect X11Strip::allowedArea(const QScreen &screen) const
+{
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect whole = toPixels(screen.geometry(), ratio);
+    // The work area counts the strip's own reservation: a reserving strip
+    // sits beside the other panels instead.
+    if (m_placement.reserveSpace)
+        return ewmh::areaLeftByOthers(winId(), whole);
+    const QRect work = ewmh::workArea() & whole;
+    return work.isEmpty() ? toPixels(screen.availableGeometry(), ratio) : work;
+}
+
+void X11Strip::reserve(const QRect &pixels)
 {
     const QSize root = ewmh::rootSize();
     if (!m_placement.reserveSpace || root.isEmpty()) {
         ewmh::releaseEdges(winId());
         return;
     }
-    // The hint counts device pixels from the root window's edge.
-    const qreal ratio = screen.devicePixelRatio();
-    const int depth = qRound(height() * ratio);
-    const int left = qRound(x() * ratio);
-    const int right = left + qRound(width() * ratio) - 1;
-    const int fromEdge = m_placement.edge == StripEdge::top
-        ? qRound(screen.geometry().top() * ratio)
-        : root.height() - qRound((screen.geometry().bottom() + 1) * ratio);
-    ewmh::reserveEdge(winId(), m_placement.edge, fromEdge + depth, left, right);
+    // Counted from the root window's edge, over the panels the strip sits beside.
+    const bool top = m_placement.edge == StripEdge::top;
+    ewmh::reserveEdge(winId(), m_placement.edge, top ? pixels.bottom() + 1 : root.height() - pixels.top(), pixels.left(),
+                      pixels.right());
 }

@@ -3,6 +3,7 @@
 #include "touchbar/stripsurface.h"
 
 #include <QList>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,17 +28,28 @@ public:
     ~X11Strip() override;
 
     void show(const StripPlacement &placement) override;
+    // The window stays mapped until the turn of the event loop is over: a
+    // dismissal followed by a presentation (a new style, the full bar) only
+    // changes what the window shows, and the window manager never has to
+    // take it back and manage it again.
     void hide() override;
-    bool isShown() const override { return isVisible(); }
+    bool isShown() const override { return isVisible() && !m_hidePending; }
+    void showNote(const QString &text) override;
 
     // The screen the strip goes to: the named one while it exists, else the
     // primary one.
     static QScreen *screenFor(const QString &name);
 
+protected:
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+
 private:
     void watchScreen(QScreen *screen);
     void place();
-    void reserve(const QScreen &screen);
+    // The device pixels of the screen the strip may take: the work area, or
+    // with Reserve Space what the other panels leave.
+    QRect allowedArea(const QScreen &screen) const;
+    void reserve(const QRect &pixels);
     // On an X11 display the drawing views' frames go to the window through
     // shared memory; elsewhere, or where the server cannot share memory,
     // the window paints them.
@@ -49,5 +61,6 @@ private:
     StripPlacement m_placement;
     std::unique_ptr<ShmPresenter> m_presenter;
     bool m_presenterTried = false;
+    bool m_hidePending = false;
     QList<QPointer<SceneView>> m_views;
 };
