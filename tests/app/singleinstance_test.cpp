@@ -38,11 +38,12 @@ TEST(SingleInstanceTest, ALaterLaunchHandsItsRequestOverAndTakesTheAnswer)
     ASSERT_EQ(first.reach("activate\n"), SingleInstance::Reach::firstCopy);
     ASSERT_TRUE(first.listen(echo));
 
-    for (const QByteArray request : {QByteArray("activate"), QByteArray("mode bars")}) {
+    for (const QByteArray &request : {QByteArray("activate"), QByteArray("mode bars")}) {
         for (bool mayBecomeCopy : {true, false}) {
             const auto [reach, answer] = whileServing([&] {
                 SingleInstance later(dir.path());
-                return std::pair(later.reach(request + '\n', mayBecomeCopy), later.answer());
+                const SingleInstance::Reach reach = later.reach(request + '\n', mayBecomeCopy);
+                return std::pair(reach, later.answer());
             });
             EXPECT_EQ(reach, SingleInstance::Reach::answered);
             EXPECT_EQ(answer, "got " + request);
@@ -127,11 +128,12 @@ TEST(SingleInstanceTest, ALongOrSilentClientIsDroppedAndTheNextIsAnswered)
 
     // Told why, unless the refusal was lost with the rest of its writing.
     EXPECT_TRUE(QTest::qWaitFor([&] { return flood.canReadLine() || flood.state() != QLocalSocket::ConnectedState; }, 5000));
-    const QByteArray told = flood.readLine();
+    const QByteArray told = flood.canReadLine() ? flood.readLine() : QByteArray();
     EXPECT_TRUE(told.isEmpty() || told == "error request too long\n") << told.toStdString();
     const auto [reach, answer] = whileServing([&] {
         SingleInstance later(dir.path());
-        return std::pair(later.reach("status\n", false), later.answer());
+        const SingleInstance::Reach reach = later.reach("status\n", false);
+        return std::pair(reach, later.answer());
     });
     EXPECT_EQ(reach, SingleInstance::Reach::answered);
     EXPECT_EQ(answer, "got status");
