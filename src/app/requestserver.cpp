@@ -189,7 +189,8 @@ void RequestServer::acceptClients()
 
 void RequestServer::clientFinished()
 {
+    // Its descriptor is free: the next client can be taken at once.
     --m_clientCount;
-    if (!m_acceptRetry.isActive())
-        m_notifier->setEnabled(true);
+    m_acceptRetry.stop();
+    m_notifier->setEnabled(true);
 }

@@ -284,7 +284,9 @@ TEST_F(LiveSonolumeCommandTest, KeepsListeningWhenDescriptorsRunOutAndAnswersOnc
     ASSERT_EQ(::prlimit(pid_t(copy.processId()), RLIMIT_NOFILE, &lowered, nullptr), 0);
 
     std::vector<std::unique_ptr<QLocalSocket>> held;
-    for (int i = 0; i < 100; ++i) {
+    // Enough that taking them back two at a time per retry would outlast
+    // the command's patience.
+    for (int i = 0; i < 300; ++i) {
         held.push_back(std::make_unique<QLocalSocket>());
         held.back()->connectToServer(socketPath());
         ASSERT_TRUE(held.back()->waitForConnected(2000)) << i;
