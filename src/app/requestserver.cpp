@@ -13,11 +13,6 @@
 
 namespace {
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // The folder is the user's alone, and the socket too; this makes sure of it
 // for each caller, whatever the folder's permissions turn out to be.
 bool fromThisUser(int fd)
@@ -142,17 +137,17 @@ bool RequestServer::listen(const QString &path)
                             .arg(path));
         // Left by a copy that ended without removing it.
         if (::unlink(name.constData()) != 0)
-            return fail(QStringLiteral("cannot replace %1: %2").arg(path, systemError()));
+            return fail(QStringLiteral("cannot replace %1: %2").arg(path, qt_error_string(errno)));
     }
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_fd < 0)
-        return fail(QStringLiteral("cannot make a socket: %1").arg(systemError()));
+        return fail(QStringLiteral("cannot make a socket: %1").arg(qt_error_string(errno)));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
     if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(m_fd, SOMAXCONN) != 0
         || ::lstat(name.constData(), &status) != 0)
-        return fail(QStringLiteral("cannot listen on %1: %2").arg(path, systemError()));
+        return fail(QStringLiteral("cannot listen on %1: %2").arg(path, qt_error_string(errno)));
     m_path = path;
     m_device = status.st_dev;
     m_inode = status.st_ino;

@@ -4,23 +4,17 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // Why the session's runtime folder is no place for the socket, or empty.
 QString whySessionFolderUnfit(const QString &path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return systemError();
+        return qt_error_string(errno);
     if (!S_ISDIR(status.st_mode))
         return QStringLiteral("is not a folder");
     if (status.st_uid != ::geteuid())
@@ -36,16 +30,16 @@ QString whyOwnFolderUnfit(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return systemError();
+        return qt_error_string(errno);
     struct stat status {};
     if (::lstat(name.constData(), &status) != 0)
-        return systemError();
+        return qt_error_string(errno);
     if (!S_ISDIR(status.st_mode))
         return QStringLiteral("is not a folder");
     if (status.st_uid != ::geteuid())
         return QStringLiteral("belongs to another user");
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) && ::chmod(name.constData(), S_IRWXU) != 0)
-        return QStringLiteral("cannot be closed to other users: %1").arg(systemError());
+        return QStringLiteral("cannot be closed to other users: %1").arg(qt_error_string(errno));
     return QString();
 }
 
