@@ -1,5 +1,6 @@
 #include "app/requestserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -35,11 +36,28 @@ public:
         m_patience.setSingleShot(true);
         connect(&m_patience, &QTimer::timeout, this, &Client::finish);
         m_patience.start(requestPatienceMs);
+        m_age.start();
+        readRequest(); // a client's line is usually there already
     }
     ~Client() override
     {
         if (m_fd >= 0)
             ::close(m_fd);
+    }
+
+    // How long it has waited without a whole line; -1 once it has one.
+    qint64 silentFor() const { return m_fd >= 0 && m_patience.isActive() ? m_age.elapsed() : -1; }
+
+    void finish()
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier.setEnabled(false);
+        m_patience.stop();
+        ::close(m_fd);
+        m_fd = -1;
+        m_server.clientFinished();
+        deleteLater();
     }
 
 private:
@@ -77,29 +95,17 @@ private:
         finish();
     }
 
-    void finish()
-    {
-        if (m_fd < 0)
-            return;
-        m_notifier.setEnabled(false);
-        m_patience.stop();
-        ::close(m_fd);
-        m_fd = -1;
-        m_server.clientFinished();
-        deleteLater();
-    }
-
     int m_fd;
     RequestServer &m_server;
     QSocketNotifier m_notifier;
     QTimer m_patience;
+    QElapsedTimer m_age;
     QByteArray m_request;
 };
 
 RequestServer::RequestServer(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler))
 {
     m_acceptRetry.setSingleShot(true);
-    m_acceptRetry.setInterval(acceptRetryMs);
     connect(&m_acceptRetry, &QTimer::timeout, this, &RequestServer::acceptClients);
 }
 
@@ -159,17 +165,25 @@ bool RequestServer::listen(const QString &path)
 void RequestServer::acceptClients()
 {
     m_notifier->setEnabled(true);
-    while (m_clientCount < maxClients) {
+    for (;;) {
+        if (m_clientCount >= maxClients && !dropOldestSilentClient()) {
+            // Full: the rest wait in the socket's queue until one finishes or gives way.
+            m_notifier->setEnabled(false);
+            m_acceptRetry.start(silentGiveWayMs);
+            return;
+        }
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                // Out of descriptors or memory: the client stays queued
-                // while the socket rests, instead of waking this loop at once.
-                m_notifier->setEnabled(false);
-                m_acceptRetry.start();
-            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors or memory: a silent client gives way, or the
+            // client stays queued while the socket rests.
+            if (dropOldestSilentClient())
+                continue;
+            m_notifier->setEnabled(false);
+            m_acceptRetry.start(acceptRetryMs);
             return;
         }
         if (!fromThisUser(fd)) {
@@ -179,7 +193,18 @@ void RequestServer::acceptClients()
         ++m_clientCount;
         new Client(fd, *this);
     }
-    m_notifier->setEnabled(false); // full: the rest wait in the socket's queue
+}
+
+bool RequestServer::dropOldestSilentClient()
+{
+    for (QObject *child : children()) { // in the order they came
+        auto *client = dynamic_cast<Client *>(child);
+        if (client && client->silentFor() >= silentGiveWayMs) {
+            client->finish();
+            return true;
+        }
+    }
+    return false;
 }
 
 void RequestServer::clientFinished()

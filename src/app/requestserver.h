@@ -29,6 +29,11 @@ public:
     static constexpr int maxClients = 32;
     // How soon to try again after an accept failed for want of descriptors.
     static constexpr int acceptRetryMs = 200;
+    // While no client can be taken (all places or descriptors in use), one
+    // that has said nothing for this long makes room for the next: a client
+    // writes its line as soon as it connects, so a flood of silent
+    // connections cannot keep a command waiting behind it.
+    static constexpr int silentGiveWayMs = 100;
 
     // Sends the answer (a newline is added) and closes the connection; does
     // nothing after the first call or once the client is gone.
@@ -49,6 +54,9 @@ private:
     class Client;
 
     void acceptClients();
+    // Drops the oldest client that has been silent for silentGiveWayMs;
+    // false when there is none.
+    bool dropOldestSilentClient();
     void clientFinished();
     bool fail(const QString &what);
 

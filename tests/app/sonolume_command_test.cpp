@@ -264,7 +264,21 @@ TEST_F(LiveSonolumeCommandTest, AFloodingOrSilentClientDoesNoHarm)
                                 RequestServer::requestPatienceMs + 5000))
         << "a client that says nothing is let go";
     EXPECT_TRUE(QTest::qWaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }, 5000));
+
+    // A thousand silent connections held open: a command still gets through.
+    rlimit descriptors{};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    descriptors.rlim_cur = std::max(descriptors.rlim_cur, std::min<rlim_t>(descriptors.rlim_max, 2048));
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    std::vector<std::unique_ptr<QLocalSocket>> held;
+    for (int i = 0; i < 1000; ++i) {
+        held.push_back(std::make_unique<QLocalSocket>());
+        held.back()->connectToServer(socketPath());
+        ASSERT_TRUE(held.back()->waitForConnected(2000)) << i;
+    }
+    EXPECT_EQ(status().value(QStringLiteral("running")), true);
     EXPECT_EQ(copy.state(), QProcess::Running);
+    held.clear();
     quitCopy();
 }
 
