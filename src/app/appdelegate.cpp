@@ -10,12 +10,18 @@ AppDelegate::AppDelegate(QString settingsPath, QObject *parent) : QObject(parent
 {
 }
 
+AppDelegate::AppDelegate(std::unique_ptr<ColorManager> store, QObject *parent)
+    : QObject(parent), m_colorManager(std::move(store))
+{
+}
+
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_colorManager = m_settingsPath.isEmpty() ? std::make_unique<ColorManager>()
-                                              : std::make_unique<ColorManager>(m_settingsPath);
+    if (!m_colorManager)
+        m_colorManager = m_settingsPath.isEmpty() ? std::make_unique<ColorManager>()
+                                                  : std::make_unique<ColorManager>(m_settingsPath);
     m_analyzer = std::make_unique<RealtimeAnalyzer>();
     // The stored sensitivity at once, and every later change of it.
     m_sensitivityLink = m_colorManager->sensitivity.subscribe([analyzer = m_analyzer.get()](float gain) {

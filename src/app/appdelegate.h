@@ -20,6 +20,8 @@ class AppDelegate : public QObject {
 public:
     // The settings file of the store; the XDG location when empty.
     explicit AppDelegate(QString settingsPath = QString(), QObject *parent = nullptr);
+    // Launches with this store, made (and perhaps changed) before the launch.
+    explicit AppDelegate(std::unique_ptr<ColorManager> store, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();

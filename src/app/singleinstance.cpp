@@ -2,103 +2,110 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
 
-const QByteArray activateRequest = QByteArrayLiteral("activate\n");
-// A first copy that has just taken the lock may not listen yet: the second
-// keeps trying this long before it gives up.
-constexpr int connectPatienceMs = 800;
-constexpr int connectRetryMs = 50;
+constexpr int retryMs = 50;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &dir, QObject *parent)
-    : QObject(parent)
-    , m_socketPath(QDir(dir).filePath(QStringLiteral("sonolume.socket")))
-    , m_lock(QDir(dir).filePath(QStringLiteral("sonolume.lock")))
+SingleInstance::SingleInstance(const QString &dir)
 {
+    if (dir.isEmpty())
+        return;
+    m_socketPath = QDir(dir).filePath(QStringLiteral("sonolume.socket"));
+    m_lockPath = QDir(dir).filePath(QStringLiteral("sonolume.lock"));
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
     // Held for the life of the copy: only a lock whose process is gone is stale.
-    m_lock.setStaleLockTime(0);
+    m_lock->setStaleLockTime(0);
 }
 
+// The server goes first: it removes its socket while the lock still says
+// that the name is this copy's.
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    m_server.reset();
 }
 
-QString SingleInstance::defaultDirectory()
+SingleInstance::Reach SingleInstance::notThere(bool mayBecomeCopy, const QString &problem)
 {
-    // $XDG_RUNTIME_DIR, or a private folder Qt makes when it is unset.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    m_problem = problem;
+    return mayBecomeCopy ? Reach::alone : Reach::noCopy;
 }
 
-bool SingleInstance::claim()
+SingleInstance::Reach SingleInstance::reach(const QByteArray &request, bool mayBecomeCopy)
 {
-    if (m_lock.tryLock(0))
-        return true;
-    if (m_lock.error() != QLockFile::LockFailedError) {
-        // No lock can be had here (an unwritable folder): run rather than refuse to start.
-        m_problem = QStringLiteral("cannot lock %1").arg(m_lock.fileName());
-        return true;
+    if (!m_lock)
+        return notThere(mayBecomeCopy, QString());
+    if (QFileInfo(m_lockPath).isDir())
+        return notThere(mayBecomeCopy, QStringLiteral("%1 is a folder, not a lock file: remove it; until then "
+                                                      "each launch runs a copy of its own")
+                                           .arg(m_lockPath));
+    // The lock is tried again while waiting: a copy that is just ending frees it.
+    const QDeadlineTimer deadline(connectPatienceMs);
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            if (mayBecomeCopy)
+                return Reach::firstCopy;
+            m_lock->unlock();
+            return Reach::noCopy;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            // No lock can be had here (an unwritable folder): run rather than refuse to start.
+            return notThere(mayBecomeCopy, QStringLiteral("cannot lock %1; each launch runs a copy of its own")
+                                               .arg(m_lockPath));
+        }
+        QLocalSocket socket;
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(retryMs))
+            return exchange(socket, request);
+        if (deadline.hasExpired()) {
+            m_problem = QStringLiteral("another copy holds %1 but does not answer").arg(m_lockPath);
+            return Reach::unanswered;
+        }
+        QThread::msleep(retryMs);
     }
-    if (askRunningCopy())
-        return false;
-    m_problem = QStringLiteral("another copy holds %1 but does not answer").arg(m_lock.fileName());
-    return false;
 }
 
-bool SingleInstance::listen()
+SingleInstance::Reach SingleInstance::exchange(QLocalSocket &socket, const QByteArray &request)
 {
-    if (!m_lock.isLocked())
-        return true; // no lock, no claim on the name: another copy may own it
-    // A socket left by a copy that crashed would refuse the name.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        m_problem = QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, m_server->errorString());
-        m_server.reset();
-        return false;
+    const QDeadlineTimer deadline(answerPatienceMs);
+    socket.write(request);
+    socket.waitForBytesWritten(int(deadline.remainingTime()));
+    while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    if (!socket.canReadLine()) {
+        m_problem = QStringLiteral("the running copy did not answer (%1)").arg(socket.errorString());
+        return Reach::unanswered;
+    }
+    m_answer = socket.readLine().trimmed();
+    return Reach::answered;
+}
+
+bool SingleInstance::waitUntilGone(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!m_lock->tryLock(0)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(retryMs);
+    }
+    m_lock->unlock();
     return true;
 }
 
-bool SingleInstance::askRunningCopy()
+bool SingleInstance::listen(RequestServer::Handler handler)
 {
-    const QDeadlineTimer deadline(connectPatienceMs);
-    QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(connectRetryMs))
-            break;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(connectRetryMs);
+    if (!m_lock || !m_lock->isLocked())
+        return true; // no lock, no claim on the name: another copy may own it
+    m_server = std::make_unique<RequestServer>(std::move(handler));
+    if (!m_server->listen(m_socketPath)) {
+        m_problem = m_server->errorString();
+        m_server.reset();
+        return false;
     }
-    socket.write(activateRequest);
-    const bool sent = socket.waitForBytesWritten(connectPatienceMs);
-    socket.disconnectFromServer();
-    return sent;
-}
-
-void SingleInstance::acceptConnections()
-{
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto readRequests = [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() == activateRequest)
-                    Q_EMIT activationRequested();
-            }
-        };
-        connect(socket, &QLocalSocket::readyRead, this, readRequests);
-        readRequests(); // what arrived with the connection
-    }
+    return true;
 }

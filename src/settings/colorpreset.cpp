@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -144,3 +145,34 @@ std::optional<std::vector<ColorPreset>> decode(const QByteArray &json)
 }
 
 } // namespace preset_json
+
+namespace preset_name {
+
+std::optional<std::size_t> find(const std::vector<ColorPreset> &presets, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    bool isNumber = false;
+    const qulonglong number = wanted.toULongLong(&isNumber);
+    if (isNumber)
+        return number < presets.size() ? std::optional<std::size_t>(number) : std::nullopt;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        if (wanted.compare(presets[i].name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString list(const std::vector<ColorPreset> &presets)
+{
+    QStringList entries;
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        entries << QStringLiteral("%1 %2").arg(i).arg(presets[i].name);
+    return entries.join(QStringLiteral(", "));
+}
+
+QString unknownNameError(const QString &name, const std::vector<ColorPreset> &presets)
+{
+    return QStringLiteral("unknown preset '%1' (presets: %2)").arg(name, list(presets));
+}
+
+} // namespace preset_name

@@ -33,3 +33,16 @@ std::optional<QByteArray> encode(const std::vector<ColorPreset> &presets);
 std::optional<std::vector<ColorPreset>> decode(const QByteArray &json);
 
 } // namespace preset_json
+
+// Presets as a person names them on the command line.
+namespace preset_name {
+
+// A preset by its place in the list, counted from 0 as the preferences
+// window shows them, or by its name in any case.
+std::optional<std::size_t> find(const std::vector<ColorPreset> &presets, const QString &name);
+// Every preset with its number, for help and error lines: "0 Classic, 1 Ocean, ...".
+QString list(const std::vector<ColorPreset> &presets);
+// The line that tells a person their name fits no preset, naming the presets.
+QString unknownNameError(const QString &name, const std::vector<ColorPreset> &presets);
+
+} // namespace preset_name

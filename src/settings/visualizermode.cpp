@@ -1,5 +1,7 @@
 #include "settings/visualizermode.h"
 
+#include <QStringList>
+
 namespace visualizer_mode {
 namespace {
 
@@ -50,6 +52,39 @@ std::optional<VisualizerMode> fromRawValue(const QString &raw)
             return mode;
     }
     return std::nullopt;
+}
+
+std::optional<VisualizerMode> fromName(const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (VisualizerMode mode : allCases) {
+        if (wanted.compare(rawValue(mode), Qt::CaseInsensitive) == 0
+            || wanted.compare(label(mode), Qt::CaseInsensitive) == 0)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+QString nameList()
+{
+    QStringList names;
+    for (VisualizerMode mode : allCases) {
+        if (rawValue(mode).compare(label(mode), Qt::CaseInsensitive) == 0)
+            names << rawValue(mode);
+        else
+            names << QStringLiteral("%1 (%2)").arg(rawValue(mode), label(mode));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString unknownNameError(const QString &name)
+{
+    return QStringLiteral("unknown style '%1' (styles: %2)").arg(name, nameList());
+}
+
+VisualizerMode following(VisualizerMode mode)
+{
+    return allCases[(static_cast<std::size_t>(mode) + 1) % allCases.size()];
 }
 
 } // namespace visualizer_mode

@@ -72,13 +72,13 @@ TEST(LiveSonolumeProcessTest, RunsUntilTerminatedAndEndsCleanly)
     for (int signal : {SIGTERM, SIGINT}) {
         QTemporaryDir home;
         QProcess process;
-        startFirstCopy(process, home, {QStringLiteral("--frobnicate")});
+        startFirstCopy(process, home, {QStringLiteral("-frobnicate")});
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
         const QString errors = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_TRUE(errors.contains(QLatin1String("ignoring unknown argument '--frobnicate'"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String("ignoring unknown argument '-frobnicate'"))) << errors.toStdString();
         // The first run wrote its settings file.
         EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("sonolume/sonolume.conf"))));
     }

@@ -227,4 +227,34 @@ TEST_F(LiveOpenboxStripTest, AnExposedStripShowsItsLatestPicture)
     EXPECT_TRUE(waitUntil([&] { return display.grab(view) == recoloured; }, 3000)) << "an older picture came back";
 }
 
+// What a key bound to the commands does on a desktop without a tray: the
+// strip and its capture go and come back, and the style changes at once.
+TEST_F(LiveOpenboxStripTest, CommandsHideAndShowTheStripAndItsCapture)
+{
+    if (environment.value(QStringLiteral("PULSE_SERVER")).isEmpty())
+        GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
+    StripProgram program(environment);
+    ASSERT_FALSE(waitForStrip(program).isEmpty());
+    const auto command = [&program](const QString &argument) {
+        return runTool(QStringLiteral(SONOLUME_BINARY_DIR "/sonolume"), {argument}, program.environment()).trimmed();
+    };
+    const auto streams = [this] {
+        return tool(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+            .trimmed();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !streams().isEmpty(); })) << "capturing: " << program.errors().toStdString();
+
+    command(QStringLiteral("--hide"));
+    EXPECT_EQ(streams(), QString()) << "capture closed by the time the command returned";
+    EXPECT_TRUE(waitUntil([&] { return findStrip().first.isEmpty(); }, 3000)) << "the strip is gone";
+
+    command(QStringLiteral("--toggle"));
+    EXPECT_FALSE(waitForStrip(program).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !streams().isEmpty(); })) << "capturing again";
+
+    command(QStringLiteral("--mode=Bars"));
+    EXPECT_TRUE(command(QStringLiteral("--status")).contains(QLatin1String("\"mode\":\"bars\"")));
+    EXPECT_TRUE(program.running());
+}
+
 } // namespace

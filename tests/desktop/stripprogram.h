@@ -27,6 +27,8 @@ public:
     StripProgram &operator=(const StripProgram &) = delete;
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Its environment: commands given in it reach this copy.
+    QProcessEnvironment environment() const { return m_process.processEnvironment(); }
     // Edits its settings file as a user may while it runs.
     void changeSettings(const std::map<QString, QString> &settings);
     // Seconds of processor time its main thread has taken so far.

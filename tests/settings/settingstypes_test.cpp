@@ -1,4 +1,5 @@
 #include "audio/audiosource.h"
+#include "settings/colormanager.h"
 #include "settings/colorpreset.h"
 #include "settings/visualizermode.h"
 
@@ -46,6 +47,51 @@ TEST(VisualizerModeTest, OnlyTheExactRawValueReadsBack)
 {
     for (const char *raw : {"LineWave", " lineWave", "lineWave ", "", "Line", "bar"})
         EXPECT_FALSE(visualizer_mode::fromRawValue(QLatin1String(raw)).has_value()) << '"' << raw << '"';
+}
+
+TEST(VisualizerModeTest, APersonNamesAStyleByRawValueOrLabelInAnyCase)
+{
+    const struct {
+        const char *name;
+        std::optional<VisualizerMode> mode;
+    } table[] = {
+        {"doubleScope", VisualizerMode::doubleScope}, {"Echo", VisualizerMode::doubleScope},
+        {"ECHO", VisualizerMode::doubleScope},        {"linewave", VisualizerMode::lineWave},
+        {" Line ", VisualizerMode::lineWave},         {"vu", VisualizerMode::vuMeter},
+        {"scope", VisualizerMode::filledScope},       {"gram", VisualizerMode::spectrogram},
+        {"bar", std::nullopt},                        {"", std::nullopt},
+        {"line wave", std::nullopt},
+    };
+    for (const auto &entry : table)
+        EXPECT_EQ(visualizer_mode::fromName(QLatin1String(entry.name)), entry.mode) << '"' << entry.name << '"';
+    // Every name the list offers reads back, and the error line names them all.
+    const QString list = visualizer_mode::nameList();
+    EXPECT_TRUE(list.startsWith(QLatin1String("bars, mirrorBars (Mirror), blocks,"))) << list.toStdString();
+    for (VisualizerMode mode : visualizer_mode::allCases)
+        EXPECT_TRUE(visualizer_mode::unknownNameError(QStringLiteral("x")).contains(visualizer_mode::rawValue(mode)));
+}
+
+TEST(VisualizerModeTest, TheNextStyleFollowsTheDisplayOrderAndWraps)
+{
+    EXPECT_EQ(visualizer_mode::following(VisualizerMode::bars), VisualizerMode::mirrorBars);
+    EXPECT_EQ(visualizer_mode::following(VisualizerMode::doubleScope), VisualizerMode::lineWave);
+    EXPECT_EQ(visualizer_mode::following(VisualizerMode::lineWave), VisualizerMode::bars);
+}
+
+TEST(ColorPresetTest, APersonNamesAPresetByNameInAnyCaseOrByNumber)
+{
+    const std::vector<ColorPreset> presets = ColorManager::builtInPresets();
+    const struct {
+        const char *name;
+        std::optional<std::size_t> index;
+    } table[] = {
+        {"Classic", 0}, {"ocean", 1}, {"PURPLE RAIN", 4}, {" ice ", 7}, {"0", 0}, {"7", 7},
+        {"8", std::nullopt}, {"-1", std::nullopt}, {"purple", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto &entry : table)
+        EXPECT_EQ(preset_name::find(presets, QLatin1String(entry.name)), entry.index) << '"' << entry.name << '"';
+    EXPECT_EQ(preset_name::list(presets),
+              QStringLiteral("0 Classic, 1 Ocean, 2 Sunset, 3 Forest, 4 Purple Rain, 5 Fire, 6 Rainbow, 7 Ice"));
 }
 
 TEST(AudioSourceTest, RawValuesReadBackExactly)

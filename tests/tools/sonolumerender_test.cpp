@@ -93,10 +93,13 @@ protected:
 
 TEST_F(SonolumeRender, WritesTheFrameAtATime)
 {
-    for (const char *mode : {"bars", "lineWave"}) {
+    // Styles and presets by any name the program's commands take.
+    const std::pair<const char *, const char *> choices[] = {{"bars", "0"}, {"lineWave", "ocean"}, {"ECHO", "Purple Rain"}};
+    for (const auto &[mode, preset] : choices) {
         const QString out = files.path(QStringLiteral("%1.png").arg(QLatin1String(mode)));
-        const ToolProcess::Run run = render({QStringLiteral("--mode"), QLatin1String(mode), QStringLiteral("--at"), QStringLiteral("1"),
-                                QStringLiteral("--out"), out, music});
+        const ToolProcess::Run run = render({QStringLiteral("--mode"), QLatin1String(mode), QStringLiteral("--preset"),
+                                             QLatin1String(preset), QStringLiteral("--at"), QStringLiteral("1"),
+                                             QStringLiteral("--out"), out, music});
         EXPECT_EQ(run.status, 0) << mode << ": " << qPrintable(run.errorLines.join(u'\n'));
         const QImage image(out);
         EXPECT_EQ(image.size(), QSize(1370, 60)) << mode;
@@ -215,7 +218,10 @@ TEST_F(SonolumeRender, FailuresSayWhatAndLeaveNoPartialFile)
         ToolSetting setting = {};
     };
     const Case cases[] = {
-        {"unknown mode", QStringList{QStringLiteral("--mode"), QStringLiteral("disco")} + at1 + QStringList{out, music}, "disco"},
+        {"unknown mode", QStringList{QStringLiteral("--mode"), QStringLiteral("disco")} + at1 + QStringList{out, music},
+         "unknown style 'disco' (styles: bars, mirrorBars (Mirror),"},
+        {"unknown preset", QStringList{QStringLiteral("--preset"), QStringLiteral("8")} + at1 + QStringList{out, music},
+         "unknown preset '8' (presets: 0 Classic, 1 Ocean,"},
         {"missing input", at1 + QStringList{out, files.path(QStringLiteral("none.wav"))}, "none.wav: no such file"},
         {"a directory as input", at1 + QStringList{out, files.path(QStringLiteral("ours"))}, "ours: is a directory"},
         {"not audio", at1 + QStringList{out, text.fileName()}, "notes.txt"},

@@ -2,7 +2,6 @@
 
 #include "audio/bandlimits.h"
 #include "cli/commandline.h"
-#include "scenes/styles/scenefactory.h"
 #include "settings/colormanager.h"
 
 #include <QCommandLineParser>
@@ -10,30 +9,20 @@
 #include <cmath>
 #include <functional>
 
-namespace {
-
-QString knownModes()
-{
-    QStringList names;
-    for (VisualizerMode mode : visualizer_mode::allCases) {
-        if (makeScene(mode))
-            names << visualizer_mode::rawValue(mode);
-    }
-    return names.join(QStringLiteral(", "));
-}
-
-} // namespace
-
 std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QString *error)
 {
-    const int presetCount = int(ColorManager::builtInPresets().size());
+    const std::vector<ColorPreset> presets = ColorManager::builtInPresets();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders an audio file through a visual style to PNG images."));
-    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Style (%1; default lineWave).").arg(knownModes()),
+    const QCommandLineOption mode(QStringLiteral("mode"),
+                                  QStringLiteral("Style, by name or label in any case (%1; default lineWave).")
+                                      .arg(visualizer_mode::nameList()),
                                   QStringLiteral("NAME"));
     const QCommandLineOption preset(QStringLiteral("preset"),
-                                    QStringLiteral("Built-in colour preset 0..%1 (default 0).").arg(presetCount - 1),
-                                    QStringLiteral("N"));
+                                    QStringLiteral("Built-in colour preset, by name in any case or by number (%1; "
+                                                   "default 0).")
+                                        .arg(preset_name::list(presets)),
+                                    QStringLiteral("NAME|N"));
     const QCommandLineOption autoHue(QStringLiteral("auto-hue"), QStringLiteral("Cycle the colours as the strip does."));
     const QCommandLineOption bands(QStringLiteral("bands"), QStringLiteral("Number of bands (default 80)."),
                                    QStringLiteral("N"));
@@ -72,10 +61,16 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
         return std::nullopt;
     };
     if (parser.isSet(mode)) {
-        const std::optional<VisualizerMode> parsed = visualizer_mode::fromRawValue(parser.value(mode));
-        if (!parsed || !makeScene(*parsed))
-            return reject(QStringLiteral("unknown mode '%1' (known: %2)").arg(parser.value(mode), knownModes()));
+        const std::optional<VisualizerMode> parsed = visualizer_mode::fromName(parser.value(mode));
+        if (!parsed)
+            return reject(visualizer_mode::unknownNameError(parser.value(mode)));
         options.mode = *parsed;
+    }
+    if (parser.isSet(preset)) {
+        const std::optional<std::size_t> index = preset_name::find(presets, parser.value(preset));
+        if (!index)
+            return reject(preset_name::unknownNameError(parser.value(preset), presets));
+        options.preset = int(*index);
     }
     // A set option's value as a number in [low, high], whole when asked, handed to store.
     const auto read = [&](const QCommandLineOption &option, double low, double high, bool whole, const QString &wants,
@@ -91,8 +86,6 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
         return true;
     };
     const bool numbersRead =
-        read(preset, 0, presetCount - 1, true, QStringLiteral("a whole number from 0 to %1").arg(presetCount - 1),
-             [&](double v) { options.preset = int(v); }) &&
         read(bands, 1, maxBandCount, true, QStringLiteral("a whole number from 1 to %1").arg(maxBandCount),
              [&](double v) { options.bands = int(v); }) &&
         read(sensitivity, 0, command_line::maxSensitivity, false, command_line::sensitivityRule(),
