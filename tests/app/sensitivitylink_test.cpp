@@ -42,8 +42,8 @@ bool waitUntil(const std::function<bool()> &condition)
 }
 
 // One run of the program as far as the sensitivity goes.
-struct Run {
-    explicit Run(const QString &settingsPath) : store(settingsPath), link(store, analyzer, 20ms) {}
+struct ProgramRun {
+    explicit ProgramRun(const QString &settingsPath) : store(settingsPath), link(store, analyzer, 20ms) {}
     ColorManager store;
     RealtimeAnalyzer analyzer;
     SensitivityLink link;
@@ -56,7 +56,7 @@ TEST(SensitivityLinkTest, TheNextStartBeginsWhereAutoLeftTheSensitivity)
     settings.write(QStringLiteral("sl_sensitivity"), 3.0);
     float leftAt = 0.0f;
     {
-        Run first(settings.path());
+        ProgramRun first(settings.path());
         EXPECT_TRUE(first.analyzer.autoSensitivity.get());
         EXPECT_EQ(first.analyzer.sensitivityInUse.get(), 3.0f) << "Auto starts from the stored value";
         feed(first.analyzer, musicLike(3, -1));
@@ -65,7 +65,7 @@ TEST(SensitivityLinkTest, TheNextStartBeginsWhereAutoLeftTheSensitivity)
         EXPECT_TRUE(waitUntil([&] { return first.store.sensitivity.get() == leftAt; }));
         EXPECT_FLOAT_EQ(settings.read(QStringLiteral("sl_sensitivity")).toFloat(), leftAt);
     }
-    Run second(settings.path());
+    ProgramRun second(settings.path());
     EXPECT_EQ(second.analyzer.sensitivity.get(), leftAt);
     EXPECT_TRUE(second.analyzer.autoSensitivity.get());
     feed(second.analyzer, musicLike(0.1, -1));
@@ -75,7 +75,7 @@ TEST(SensitivityLinkTest, TheNextStartBeginsWhereAutoLeftTheSensitivity)
 TEST(SensitivityLinkTest, AutoGoingOffLeavesTheSensitivityWhereItWas)
 {
     TempSettings settings;
-    Run run(settings.path());
+    ProgramRun run(settings.path());
     run.store.sensitivity = 3.0f;
     EXPECT_EQ(run.analyzer._sens.load(), 3.0f);
     run.link.keepValueInUse();

@@ -420,14 +420,15 @@ TEST_F(PreferencesViewTest, WithAutoTheSliderFollowsTheMusicUntilAHandMovesIt)
     TuningRow *row = card->row();
     EXPECT_EQ(row->valueText(), QString::asprintf("%.1f\u00d7", inUse));
     const int followed = row->slider()->value();
-    EXPECT_EQ(followed, SliderRange{0.5, 4.0, 0.1}.positionOf(inUse));
+    const SliderRange range{0.5, 4.0, 0.1};
+    EXPECT_EQ(followed, range.positionOf(inUse));
 
     // A hand takes over: Auto goes off, and the hand's value holds.
     row->slider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     settle();
     EXPECT_FALSE(store.autoSensitivity.get());
     EXPECT_FALSE(autoSwitch->isOn());
-    EXPECT_FLOAT_EQ(store.sensitivity.get(), float(SliderRange{0.5, 4.0, 0.1}.valueAt(followed + 1)));
+    EXPECT_FLOAT_EQ(store.sensitivity.get(), float(range.valueAt(followed + 1)));
     EXPECT_EQ(analyzer._sens.load(), store.sensitivity.get());
 }
 
