@@ -23,15 +23,19 @@ TuningCard::Binding binding(ColorManager &store, RealtimeAnalyzer &analyzer)
 } // namespace
 
 SensitivityCard::SensitivityCard(ColorManager &store, RealtimeAnalyzer &analyzer, QWidget *parent)
+    : SensitivityCard(store, analyzer, new SwitchRow(QString(), QStringLiteral("Auto"), QString()), parent)
+{
+}
+
+SensitivityCard::SensitivityCard(ColorManager &store, RealtimeAnalyzer &analyzer, SwitchRow *autoSwitch, QWidget *parent)
     : TuningCard(QStringLiteral("slider.horizontal.3"), QStringLiteral("Sensitivity"),
                  {ColorManager::minSensitivity, ColorManager::maxSensitivity, 0.1}, 36,
                  [](double value) { return QString::asprintf("%.1f", value) + QChar(0x00D7); },
-                 binding(store, analyzer), parent)
+                 binding(store, analyzer), autoSwitch, parent)
     , m_store(store)
-    , m_auto(new SwitchRow(QString(), QStringLiteral("Auto"), QString()))
+    , m_auto(autoSwitch)
 {
     m_auto->setToolTip(QStringLiteral("Moves the sensitivity with the music, so that its loudest bands just reach the top"));
-    addHeadingControl(m_auto);
     connect(m_auto, &SwitchRow::flipped, this, [this](bool on) { m_store.autoSensitivity = on; });
     m_valueInUse = analyzer.sensitivityInUse.subscribe([this](float) {
         if (!std::exchange(m_followPending, true))

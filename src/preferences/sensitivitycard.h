@@ -20,6 +20,7 @@ public:
     SwitchRow *autoSwitch() const { return m_auto; }
 
 private:
+    SensitivityCard(ColorManager &store, RealtimeAnalyzer &analyzer, SwitchRow *autoSwitch, QWidget *parent);
     // Once per turn of the event loop at most, after the value is in.
     void followValueInUse();
 

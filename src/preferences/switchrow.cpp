@@ -16,9 +16,7 @@ SwitchRow::SwitchRow(const QString &icon, const QString &title, const QString &n
     if (!icon.isEmpty())
         layout->addWidget(symbol_image::label(icon, 11, style::secondary()));
     layout->addWidget(style::label(title, 12, QFont::Normal, style::primary()));
-    if (note.isEmpty()) {
-        layout->addStretch(1);
-    } else {
+    if (!note.isEmpty()) {
         QLabel *noteLabel = style::label(note, 11, QFont::Normal, style::secondary());
         // Wider fonts wrap the note rather than push the switch past the card's edge.
         noteLabel->setWordWrap(true);

@@ -405,6 +405,15 @@ TEST_F(PreferencesViewTest, WithAutoTheSliderFollowsTheMusicUntilAHandMovesIt)
     ASSERT_TRUE(autoSwitch->isVisible());
     EXPECT_LT(topOf(autoSwitch), topOf(card->row())) << "in the heading, above the slider";
     EXPECT_FALSE(autoSwitch->isOn());
+    // Tab reaches the switch before the row, in the order they are shown.
+    const auto nextTabStop = [](QWidget *widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
+        return widget;
+    };
+    EXPECT_EQ(nextTabStop(view->visualizerCard()->fullBarSwitch()->toggle()), autoSwitch->toggle());
+    EXPECT_EQ(nextTabStop(autoSwitch->toggle()), card->row()->minusButton());
 
     click(autoSwitch->toggle());
     EXPECT_TRUE(store.autoSensitivity.get());
