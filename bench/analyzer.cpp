@@ -4,7 +4,8 @@
 // where nearly every band lies between 0 and 1 and takes a logarithm.
 // The figure to watch is "percent_of_hop": the share of the 512-sample hop
 // period at 48 kHz (10.67 ms) that one analysis takes, in percent (of CPU
-// time). Target: below 0.5.
+// time). Target: below 0.5. Each also with Auto on, which moves the
+// sensitivity at every analysis.
 
 #include "audio/realtimeanalyzer.h"
 
@@ -35,6 +36,7 @@ void analysis(benchmark::State &state)
 {
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = int(state.range(0));
+    analyzer.autoSensitivity = state.range(2) != 0;
     // A second of the signal, fed hop by hop so every analysis sees new audio.
     std::vector<float> signal(static_cast<std::size_t>(sampleRate));
     std::mt19937 random(1);
@@ -55,7 +57,10 @@ void analysis(benchmark::State &state)
     state.counters["percent_of_hop"] = 100.0 * cpuPerIteration / hopSeconds;
 }
 
-BENCHMARK(analysis)->ArgsProduct({{80, 200}, {0, 1}})->ArgNames({"bands", "noise"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(analysis)
+    ->ArgsProduct({{80, 200}, {0, 1}, {0, 1}})
+    ->ArgNames({"bands", "noise", "auto"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

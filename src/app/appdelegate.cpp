@@ -1,5 +1,6 @@
 #include "app/appdelegate.h"
 
+#include "app/sensitivitylink.h"
 #include "app/statusitemcontroller.h"
 #include "app/stripwindow.h"
 #include "audio/realtimeanalyzer.h"
@@ -23,10 +24,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_colorManager = m_settingsPath.isEmpty() ? std::make_unique<ColorManager>()
                                                   : std::make_unique<ColorManager>(m_settingsPath);
     m_analyzer = std::make_unique<RealtimeAnalyzer>();
-    // The stored sensitivity at once, and every later change of it.
-    m_sensitivityLink = m_colorManager->sensitivity.subscribe([analyzer = m_analyzer.get()](float gain) {
-        analyzer->sensitivity = gain;
-    });
+    // The stored sensitivity and Auto at once, and every later change of them.
+    m_sensitivityLink = std::make_unique<SensitivityLink>(*m_colorManager, *m_analyzer);
     // The strip presents the bars, where the placement settings say.
     StripWindow::instance().followPlacement(*m_colorManager);
     m_touchBarController = std::make_unique<TouchBarWindowController>(*m_analyzer, *m_colorManager);
@@ -55,6 +54,7 @@ void AppDelegate::applicationWillTerminate()
 {
     if (!m_analyzer)
         return; // never launched
+    m_sensitivityLink->keepValueInUse();
     m_analyzer->stop();
     m_touchBarController->hide();
 }

@@ -9,6 +9,7 @@
 
 class ColorManager;
 class RealtimeAnalyzer;
+class SensitivityLink;
 class StatusItemController;
 class TouchBarWindowController;
 
@@ -42,6 +43,6 @@ private:
     std::unique_ptr<RealtimeAnalyzer> m_analyzer;
     std::unique_ptr<TouchBarWindowController> m_touchBarController;
     std::unique_ptr<StatusItemController> m_statusItemController;
-    Subscription m_sensitivityLink;
+    std::unique_ptr<SensitivityLink> m_sensitivityLink;
     std::vector<Subscription> m_captureChoice;
 };

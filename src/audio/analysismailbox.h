@@ -17,6 +17,7 @@ public:
         std::vector<float> bands;
         std::vector<float> waveform;
         std::chrono::steady_clock::time_point madeAt;
+        float sensitivity; // the one its bands were scaled with
     };
 
     // Analyses waiting before put() asks for the main thread to be woken:

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,13 @@ void windowHop(const float *__restrict samples, const float *__restrict window, 
 RealtimeAnalyzer::RealtimeAnalyzer(QObject *parent)
     : QObject(parent)
     , sensitivity(objectWillChange, defaultSensitivity,
-                  [this](float value) { _sens.store(value, std::memory_order_relaxed); })
+                  [this](float value) {
+                      _sens.store(value, std::memory_order_relaxed);
+                      if (!autoSensitivity.get())
+                          sensitivityInUse = value;
+                  })
+    // Released after the sensitivity it starts from, which the analysis reads after it.
+    , autoSensitivity(objectWillChange, false, [this](bool on) { _autoSens.store(on, std::memory_order_release); })
 {
     // The normalised Hann window over the full length (denominator N, not N - 1).
     for (int n = 0; n < fftSize; ++n)
@@ -97,7 +104,8 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     // peak alone, rather than of all 2048 bins.
     std::vector<float> bands(std::size_t(m_layout.count()));
     m_layout.gatherPeaks(m_powers, bands);
-    const BandScale scale(_sens.load(std::memory_order_relaxed));
+    const float sens = sensitivityFor(bands, sampleRate);
+    const BandScale scale(sens);
     for (float &band : bands)
         band = scale.valueOfPower(band);
 
@@ -110,9 +118,26 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
         m_onsetWakes = AnalysisMailbox::wakeAfter;
     const bool onset = m_onsetWakes > 0;
     m_onsetWakes -= int(onset);
-    const bool wake = m_analyses.put({std::move(bands), latestWaveform(), AnalysisTime::clock::now()}) || onset;
+    const bool wake = m_analyses.put({std::move(bands), latestWaveform(), AnalysisTime::clock::now(), sens}) || onset;
     if (wake && QThread::currentThread() != thread())
         CrossThreadCall::post(this, [this] { deliverAnalyses(); });
+}
+
+float RealtimeAnalyzer::sensitivityFor(std::span<const float> peakPowers, float sampleRate)
+{
+    const bool autoOn = _autoSens.load(std::memory_order_acquire);
+    const float set = _sens.load(std::memory_order_relaxed);
+    if (!autoOn) {
+        m_autoRan = false;
+        return set;
+    }
+    if (!std::exchange(m_autoRan, true))
+        m_auto.restart(set);
+    // NaN peaks (from non-finite samples) fail every comparison and are passed over.
+    float loudest = 0.0f;
+    for (float power : peakPowers)
+        loudest = power > loudest ? power : loudest;
+    return m_auto.next(loudest, double(hopSize) / double(sampleRate));
 }
 
 void RealtimeAnalyzer::deliverAnalyses()
@@ -121,6 +146,8 @@ void RealtimeAnalyzer::deliverAnalyses()
         m_deliveringMadeAt = analysis.madeAt;
         spectrumData = std::move(analysis.bands);
         waveformData = std::move(analysis.waveform);
+        if (analysis.sensitivity != sensitivityInUse.get())
+            sensitivityInUse = analysis.sensitivity;
     });
 }
 

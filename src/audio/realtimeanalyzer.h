@@ -2,6 +2,7 @@
 
 #include "audio/analysismailbox.h"
 #include "audio/audiosource.h"
+#include "audio/autosensitivity.h"
 #include "audio/bandlayout.h"
 #include "audio/captureselection.h"
 #include "audio/capturesession.h"
@@ -58,8 +59,21 @@ public:
     Observable<QString> captureError{objectWillChange, QString()};
     // Every assignment is copied into _sens for the analysis to read.
     Observable<float> sensitivity;
+    // Auto: the analysis moves the sensitivity itself (AutoSensitivity),
+    // starting from the one set when Auto goes on. Copied into _autoSens.
+    Observable<bool> autoSensitivity;
+    // The sensitivity of the latest analysis delivered: the set one while
+    // Auto is off (also before any analysis), else where Auto has moved it.
+    // Assigned only when it changes.
+    Observable<float> sensitivityInUse{objectWillChange, defaultSensitivity};
+
+    // What the scenes are given: Auto's moves are for the band values alone,
+    // so the waveform styles, which keep their own gain, draw at the default
+    // sensitivity while it is on.
+    float sceneSensitivity() const { return autoSensitivity.get() ? defaultSensitivity : sensitivity.get(); }
 
     std::atomic<float> _sens{defaultSensitivity};
+    std::atomic<bool> _autoSens{false};
     // Written by the main thread; read once per analysis. Values outside
     // 0..maxBandCount are clamped by the analysis.
     std::atomic<int> _bandCount{defaultBandCount};
@@ -125,6 +139,8 @@ private:
     };
 
     void runFFT(float sampleRate);
+    // The sensitivity for this analysis's bands, given their peak powers.
+    float sensitivityFor(std::span<const float> peakPowers, float sampleRate);
     // Frames the capture thread may let gather before it reads them.
     int framesWanted() const;
     // The latest fftSize samples, oldest first, times the window, into the FFT's frame.
@@ -160,6 +176,9 @@ private:
     PackedRealFft m_fftSetup;
     std::array<float, binCount> m_powers{};
     BandLayout m_layout; // recomputed only when the rate or the band count changes
+    // Capture thread only: Auto's state, and whether it ran at the last analysis.
+    AutoSensitivity m_auto;
+    bool m_autoRan = false;
 
     // Both outlive the capture thread, which puts into one and reads the other.
     AnalysisMailbox m_analyses;

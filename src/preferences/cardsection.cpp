@@ -15,11 +15,10 @@ constexpr int spacing = 12;
 constexpr double cornerRadius = 10.0;
 constexpr int headingPixelSize = 11;
 
-QWidget *heading(const QString &icon, const QString &title)
+QHBoxLayout *heading(const QString &icon, const QString &title)
 {
     namespace style = preferences_style;
-    auto *row = new QWidget;
-    QHBoxLayout *layout = style::row(row, 5);
+    QHBoxLayout *layout = style::row(new QWidget, 5);
     layout->addWidget(symbol_image::label(icon, headingPixelSize, style::secondary()));
     QLabel *text = style::label(title.toUpper(), headingPixelSize, QFont::DemiBold, style::secondary());
     QFont font = text->font();
@@ -28,7 +27,7 @@ QWidget *heading(const QString &icon, const QString &title)
     text->setObjectName(QStringLiteral("heading"));
     layout->addWidget(text);
     layout->addStretch();
-    return row;
+    return layout;
 }
 
 } // namespace
@@ -37,13 +36,19 @@ CardSection::CardSection(const QString &icon, const QString &title, QWidget *par
     : QWidget(parent)
     , m_title(title)
     , m_column(preferences_style::column(this, spacing, {padding, padding, padding, padding}))
+    , m_heading(heading(icon, title))
 {
-    m_column->addWidget(heading(icon, title));
+    m_column->addWidget(m_heading->parentWidget());
 }
 
 void CardSection::addControl(QWidget *control)
 {
     m_column->addWidget(control);
+}
+
+void CardSection::addHeadingControl(QWidget *control)
+{
+    m_heading->addWidget(control);
 }
 
 void CardSection::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 // A titled card of the preferences window: a heading (glyph and title in
@@ -16,6 +17,8 @@ public:
     // The title as given; the heading shows it in upper case.
     const QString &title() const { return m_title; }
     void addControl(QWidget *control);
+    // A control at the right end of the heading, beside the title.
+    void addHeadingControl(QWidget *control);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,4 +26,5 @@ protected:
 private:
     QString m_title;
     QVBoxLayout *m_column;
+    QHBoxLayout *m_heading;
 };

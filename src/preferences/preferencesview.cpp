@@ -5,6 +5,7 @@
 #include "preferences/colorthemecard.h"
 #include "preferences/developerrow.h"
 #include "preferences/placementcard.h"
+#include "preferences/sensitivitycard.h"
 #include "preferences/preferencesstyle.h"
 #include "preferences/statusbadge.h"
 #include "preferences/symbolimage.h"
@@ -116,12 +117,7 @@ QWidget *PreferencesView::cardColumn(LaunchAtLogin launchAtLogin)
 
 void PreferencesView::makeTuningCards()
 {
-    m_sensitivity = new TuningCard(
-        QStringLiteral("slider.horizontal.3"), QStringLiteral("Sensitivity"),
-        {ColorManager::minSensitivity, ColorManager::maxSensitivity, 0.1}, 36,
-        [](double value) { return oneDecimal(value) + QChar(0x00D7); },
-        {[this] { return double(m_colorManager.sensitivity.get()); },
-         [this](double value) { m_colorManager.sensitivity = float(value); }});
+    m_sensitivity = new SensitivityCard(m_colorManager, m_analyzer);
     m_barCount = new TuningCard(
         QStringLiteral("chart.bar.fill"), QStringLiteral("Bar Count"), {10, 200, 1}, 32,
         [](double value) { return QString::asprintf("%lld", static_cast<long long>(value)); },

@@ -16,6 +16,7 @@ class ColorManager;
 class ColorThemeCard;
 class PlacementCard;
 class RealtimeAnalyzer;
+class SensitivityCard;
 class StatusBadge;
 class SystemCard;
 class TuningCard;
@@ -45,7 +46,7 @@ public:
     StatusBadge *statusBadge() const { return m_badge; }
     AudioSourceCard *audioSourceCard() const { return m_audioSource; }
     VisualizerCard *visualizerCard() const { return m_visualizer; }
-    TuningCard *sensitivityCard() const { return m_sensitivity; }
+    SensitivityCard *sensitivityCard() const { return m_sensitivity; }
     TuningCard *barCountCard() const { return m_barCount; }
     TuningCard *lineThicknessCard() const { return m_lineThickness; }
     ColorThemeCard *colorThemeCard() const { return m_colorTheme; }
@@ -73,7 +74,7 @@ private:
     QLabel *m_saveNote = nullptr;
     AudioSourceCard *m_audioSource = nullptr;
     VisualizerCard *m_visualizer = nullptr;
-    TuningCard *m_sensitivity = nullptr;
+    SensitivityCard *m_sensitivity = nullptr;
     TuningCard *m_barCount = nullptr;
     TuningCard *m_lineThickness = nullptr;
     ColorThemeCard *m_colorTheme = nullptr;

@@ -13,12 +13,15 @@ SwitchRow::SwitchRow(const QString &icon, const QString &title, const QString &n
 {
     namespace style = preferences_style;
     QHBoxLayout *layout = style::row(this, 6);
-    layout->addWidget(symbol_image::label(icon, 11, style::secondary()));
+    if (!icon.isEmpty())
+        layout->addWidget(symbol_image::label(icon, 11, style::secondary()));
     layout->addWidget(style::label(title, 12, QFont::Normal, style::primary()));
-    QLabel *noteLabel = style::label(note, 11, QFont::Normal, style::secondary());
-    // Wider fonts wrap the note rather than push the switch past the card's edge.
-    noteLabel->setWordWrap(true);
-    layout->addWidget(noteLabel, 1);
+    if (!note.isEmpty()) {
+        QLabel *noteLabel = style::label(note, 11, QFont::Normal, style::secondary());
+        // Wider fonts wrap the note rather than push the switch past the card's edge.
+        noteLabel->setWordWrap(true);
+        layout->addWidget(noteLabel, 1);
+    }
     layout->addWidget(m_switch);
     connect(m_switch, &ToggleSwitch::clicked, this, &SwitchRow::flipped);
 }

@@ -5,7 +5,8 @@
 class ToggleSwitch;
 
 // One labelled switch of the window: glyph, title and a quiet note on the
-// left, the switch at the right edge. A click anywhere on the row flips it.
+// left, the switch at the right edge; without glyph and note, just the
+// title and the switch. A click anywhere on the row flips it.
 class SwitchRow : public QWidget {
     Q_OBJECT
 

@@ -16,8 +16,11 @@ public:
         std::function<void(double)> write;
     };
 
+    // A headingControl, when given, sits beside the title and comes before
+    // the row in the tab order.
     TuningCard(const QString &icon, const QString &title, SliderRange range, int valueTextWidth,
-               TuningRow::ValueText valueText, Binding binding, QWidget *parent = nullptr);
+               TuningRow::ValueText valueText, Binding binding, QWidget *headingControl = nullptr,
+               QWidget *parent = nullptr);
 
     void refresh();
     TuningRow *row() const { return m_row; }

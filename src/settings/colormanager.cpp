@@ -22,6 +22,7 @@ const QString edgeKey = QStringLiteral("sl_stripEdge");
 const QString widthKey = QStringLiteral("sl_stripWidth");
 const QString reserveKey = QStringLiteral("sl_reserveSpace");
 const QString sensitivityKey = QStringLiteral("sl_sensitivity");
+const QString autoSensitivityKey = QStringLiteral("sl_autoSensitivity");
 const QString captureOutputKey = QStringLiteral("sl_captureOutput");
 const QString captureAppKey = QStringLiteral("sl_captureApp");
 const QString captureInputKey = QStringLiteral("sl_captureInput");
@@ -109,6 +110,7 @@ ColorManager::ColorManager(const QString &settingsPath)
     , reserveSpace(objectWillChange, false, [this](bool on) { persist(reserveKey, on); })
     , sensitivity(objectWillChange, RealtimeAnalyzer::defaultSensitivity,
                   [this](float gain) { persist(sensitivityKey, gain); })
+    , autoSensitivity(objectWillChange, false, [this](bool on) { persist(autoSensitivityKey, on); })
     , captureOutput(objectWillChange, QString(), [this](const QString &name) { persist(captureOutputKey, name); })
     , captureApp(objectWillChange, QString(), [this](const QString &name) { persist(captureAppKey, name); })
     , captureInput(objectWillChange, QString(), [this](const QString &name) { persist(captureInputKey, name); })
@@ -137,6 +139,7 @@ ColorManager::ColorManager(const QString &settingsPath)
     barCount = storedBarCount(read).value_or(defaultBarCount);
 
     sensitivity = storedSensitivity(read).value_or(RealtimeAnalyzer::defaultSensitivity);
+    autoSensitivity.setSilently(read.boolean(autoSensitivityKey).value_or(false));
 
     load();
     if (presets.get().empty() || read.string(versionKey) != currentVersion) {
@@ -252,6 +255,7 @@ void ColorManager::adoptFile()
     adopt(stripWidth, storedWidth(read), widthKey, strip_width::rawValue(stripWidth.get()));
     adopt(reserveSpace, read.boolean(reserveKey), reserveKey, reserveSpace.get());
     adopt(sensitivity, storedSensitivity(read), sensitivityKey, sensitivity.get());
+    adopt(autoSensitivity, read.boolean(autoSensitivityKey), autoSensitivityKey, autoSensitivity.get());
     adopt(captureOutput, read.string(captureOutputKey), captureOutputKey, captureOutput.get());
     adopt(captureApp, read.string(captureAppKey), captureAppKey, captureApp.get());
     adopt(captureInput, read.string(captureInputKey), captureInputKey, captureInput.get());

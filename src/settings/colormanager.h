@@ -54,8 +54,10 @@ public:
     Observable<StripEdge> stripEdge;
     Observable<StripWidth> stripWidth;
     Observable<bool> reserveSpace;
-    // The analyzer follows it (see AppDelegate).
+    // The analyzer follows it (see SensitivityLink); while autoSensitivity
+    // is on, it follows the analyzer's value in use now and then.
     Observable<float> sensitivity;
+    Observable<bool> autoSensitivity;
     // What each source captures, by the server's stable names; empty for
     // the default output, the whole output, the default input.
     Observable<QString> captureOutput;

@@ -94,7 +94,7 @@ std::unique_ptr<CustomTouchBarItem> TouchBarWindowController::makeItemForIdentif
     // Scenes ignore the settings they take nothing from.
     scene->setBandCount(bandCount);
     scene->setColors(colors);
-    scene->setSensitivity(m_analyzer.sensitivity.get());
+    scene->setSensitivity(m_analyzer.sceneSensitivity());
     scene->setLineThickness(m_colorManager.lineThickness.get());
 
     view->presentScene(scene);
@@ -125,9 +125,14 @@ void TouchBarWindowController::subscribeToData()
     subscribeDeferred(m_analyzer.waveformData, false, [](Self *self, const std::vector<float> &samples) {
         self->handAnalysis(self->m_lastSamples, samples, &Scene::updateWaveform);
     });
-    subscribeDeferred(m_analyzer.sensitivity, false, [](Self *self, float sensitivity) {
-        self->changeScene([sensitivity](Scene &scene) { scene.setSensitivity(sensitivity); });
-    });
+    // Deferred, each reads both once they are in.
+    const auto passSensitivity = [](Self *self, auto) {
+        self->changeScene([sensitivity = self->m_analyzer.sceneSensitivity()](Scene &scene) {
+            scene.setSensitivity(sensitivity);
+        });
+    };
+    subscribeDeferred(m_analyzer.sensitivity, false, passSensitivity);
+    subscribeDeferred(m_analyzer.autoSensitivity, false, passSensitivity);
     subscribeDeferred(m_colorManager.selectedIndex, false,
                       [](Self *self, int) { self->recolor(self->m_colorManager.currentColors()); });
     subscribeDeferred(m_colorManager.lineThickness, false, [](Self *self, double thickness) {

@@ -1,3 +1,4 @@
+#include "app/sensitivitylink.h"
 #include "audio/realtimeanalyzer.h"
 #include "preferences/audiosourcecard.h"
 #include "preferences/colorthemecard.h"
@@ -7,6 +8,7 @@
 #include "preferences/preferencesview.h"
 #include "preferences/presetswatch.h"
 #include "preferences/segmentedpicker.h"
+#include "preferences/sensitivitycard.h"
 #include "preferences/soundsettings.h"
 #include "preferences/statusbadge.h"
 #include "preferences/switchrow.h"
@@ -16,6 +18,7 @@
 #include "preferences/visualizercard.h"
 #include "settings/colormanager.h"
 
+#include "musicsignal.h"
 #include "tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +399,50 @@ TEST_F(PreferencesViewTest, SensitivityIsStoredAndShownAgainAfterARestart)
     store.sensitivity = 1.0f;
     settle();
     EXPECT_EQ(view->sensitivityCard()->row()->valueText(), QStringLiteral("1.0\u00d7"));
+}
+
+TEST_F(PreferencesViewTest, WithAutoTheSliderFollowsTheMusicUntilAHandMovesIt)
+{
+    const SensitivityLink link(store, analyzer);
+    SensitivityCard *card = view->sensitivityCard();
+    SwitchRow *autoSwitch = card->autoSwitch();
+    ASSERT_TRUE(autoSwitch->isVisible());
+    EXPECT_LT(topOf(autoSwitch), topOf(card->row())) << "in the heading, above the slider";
+    EXPECT_FALSE(autoSwitch->isOn());
+    // Tab reaches the switch before the row, in the order they are shown.
+    const auto nextTabStop = [](QWidget *widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible());
+        return widget;
+    };
+    EXPECT_EQ(nextTabStop(view->visualizerCard()->fullBarSwitch()->toggle()), autoSwitch->toggle());
+    EXPECT_EQ(nextTabStop(autoSwitch->toggle()), card->row()->minusButton());
+
+    click(autoSwitch->toggle());
+    EXPECT_TRUE(store.autoSensitivity.get());
+    EXPECT_EQ(settings.read(QStringLiteral("sl_autoSensitivity")).toBool(), true);
+
+    // Loud music brings it down, and the slider goes with it.
+    const std::vector<float> music = musicLike(3, -1);
+    analyzer.feedRingBuffer(music.data(), int(music.size()), 48000.0f);
+    analyzer.deliverAnalyses();
+    settle();
+    const float inUse = analyzer.sensitivityInUse.get();
+    ASSERT_LT(inUse, 1.8f);
+    TuningRow *row = card->row();
+    EXPECT_EQ(row->valueText(), QString::asprintf("%.1f\u00d7", inUse));
+    const int followed = row->slider()->value();
+    const SliderRange range{0.5, 4.0, 0.1};
+    EXPECT_EQ(followed, range.positionOf(inUse));
+
+    // A hand takes over: Auto goes off, and the hand's value holds.
+    row->slider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    settle();
+    EXPECT_FALSE(store.autoSensitivity.get());
+    EXPECT_FALSE(autoSwitch->isOn());
+    EXPECT_FLOAT_EQ(store.sensitivity.get(), float(range.valueAt(followed + 1)));
+    EXPECT_EQ(analyzer._sens.load(), store.sensitivity.get());
 }
 
 // The wheel over a slider scrolls the page unless the slider has the focus:

@@ -1,8 +1,10 @@
 // sonolume-analyze on files: every good analysis as a JSON line, and every
 // way a run can go wrong ends with one line saying what and a non-zero status.
 
+#include "musicsignal.h"
 #include "toolprocess.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -94,6 +96,34 @@ TEST_F(AnalyzeFile, EachCaseEndsWithItsStatusAndOneLineSayingWhat)
         case Lines::cut: break;
         }
     }
+}
+
+// The share of band values at 1 from the given time on.
+double pinnedShare(const QByteArray &out, double from)
+{
+    qsizetype pinned = 0;
+    qsizetype values = 0;
+    for (const QByteArray &line : out.split('\n')) {
+        const QJsonObject analysis = QJsonDocument::fromJson(line).object();
+        if (analysis.value(QStringLiteral("time")).toDouble() < from)
+            continue;
+        for (const QJsonValue value : analysis.value(QStringLiteral("bands")).toArray()) {
+            pinned += value.toDouble() == 1.0 ? 1 : 0;
+            ++values;
+        }
+    }
+    return values > 0 ? double(pinned) / double(values) : 1.0;
+}
+
+TEST_F(AnalyzeFile, AutoSensitivityKeepsLoudMusicOffTheTop)
+{
+    files.writeSamples(QStringLiteral("loud.wav"), musicLike(8, -1));
+    const ToolProcess::Run fixed = files.run(tool, {QStringLiteral("loud.wav")});
+    const ToolProcess::Run automatic = files.run(tool, {QStringLiteral("--auto-sensitivity"), QStringLiteral("loud.wav")});
+    ASSERT_EQ(fixed.status, 0);
+    ASSERT_EQ(automatic.status, 0) << qPrintable(automatic.errorLines.join(u'\n'));
+    EXPECT_GT(pinnedShare(fixed.out, 4.0), 0.1);
+    EXPECT_LE(pinnedShare(automatic.out, 4.0), 0.05);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // sonolume-render end to end: a real audio file through the real analyzer
 // and scenes into PNG files, and the one-line errors with exit status 2.
 
+#include "musicsignal.h"
 #include "toolprocess.h"
 
 #include "settings/visualizermode.h"
@@ -126,6 +127,29 @@ TEST_F(SonolumeRender, EveryStyleWritesOpaquePictures)
                 clear += qAlpha(image.pixel(x, y)) < 255 ? 1 : 0;
         EXPECT_EQ(clear, 0);
     }
+}
+
+// Loud music fills the bars to the top at the fixed sensitivity; with Auto
+// only a few reach it.
+TEST_F(SonolumeRender, AutoSensitivityBringsLoudMusicBelowTheTop)
+{
+    files.writeSamples(QStringLiteral("loud.wav"), musicLike(6, -1));
+    const auto columnsAtTheTop = [&](const QStringList &extra) {
+        const QString out = files.path(QStringLiteral("bars.png"));
+        const ToolProcess::Run run = render(extra + QStringList{QStringLiteral("--mode"), QStringLiteral("bars"), QStringLiteral("--at"),
+                                                                QStringLiteral("5"), QStringLiteral("--out"), out,
+                                                                files.path(QStringLiteral("loud.wav"))});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.errorLines.join(u'\n'));
+        const QImage image(out);
+        int top = 0;
+        for (int x = 0; x < image.width(); ++x)
+            top += (image.pixel(x, 0) & 0xffffff) != 0 ? 1 : 0;
+        return top;
+    };
+    const int fixed = columnsAtTheTop({});
+    const int automatic = columnsAtTheTop({QStringLiteral("--auto-sensitivity")});
+    EXPECT_GT(fixed, 200);
+    EXPECT_LT(automatic, fixed / 4);
 }
 
 TEST_F(SonolumeRender, FullWidthAndScale)

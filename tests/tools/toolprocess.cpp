@@ -51,19 +51,33 @@ ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &argume
     return run;
 }
 
-void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate) const
+namespace {
+
+void writeFile(const QString &path, const std::vector<float> &samples, int format, int sampleRate)
 {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 1;
-    info.format = format | SF_FORMAT_PCM_16;
-    SNDFILE *file = sf_open(QFile::encodeName(path(name)).constData(), SFM_WRITE, &info);
+    info.format = format;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_write_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+}
+
+} // namespace
+
+void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate) const
+{
     std::vector<float> samples(std::size_t(seconds * sampleRate));
     for (std::size_t k = 0; k < samples.size(); ++k)
         samples[k] = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
-    sf_write_float(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
+    writeFile(path(name), samples, format | SF_FORMAT_PCM_16, sampleRate);
+}
+
+void ToolProcess::writeSamples(const QString &name, const std::vector<float> &samples, int sampleRate) const
+{
+    writeFile(path(name), samples, SF_FORMAT_WAV | SF_FORMAT_FLOAT, sampleRate);
 }
 
 void ToolProcess::damage(const QString &name, double fraction, int bytes) const

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <vector>
+
 // How a tool runs beside its arguments.
 struct ToolSetting {
     QString stdoutFile;        // standard output goes there when given
@@ -31,6 +33,8 @@ public:
     // A 440 Hz tone, seconds long, as 16-bit PCM in the given libsndfile
     // format (SF_FORMAT_WAV, SF_FORMAT_FLAC, ...) at the given rate.
     void writeTone(const QString &name, double seconds, int format, int sampleRate = 44100) const;
+    // Mono float samples as a WAV file.
+    void writeSamples(const QString &name, const std::vector<float> &samples, int sampleRate = 48000) const;
     // Zeroes bytes from a fraction of the way into a file, as a bad sector or
     // a broken copy would.
     void damage(const QString &name, double fraction, int bytes) const;

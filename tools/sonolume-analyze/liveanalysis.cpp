@@ -92,6 +92,7 @@ int analyzeLive(const Options &options)
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
+    analyzer.autoSensitivity = options.autoSensitivity;
     analyzer.keepTrying = options.wait;
     analyzer.select(options.capture);
 

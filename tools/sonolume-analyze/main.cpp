@@ -72,6 +72,10 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
     const QCommandLineOption sensitivity(QStringLiteral("sensitivity"),
                                          QStringLiteral("Gain on the band values, 0 to %1 (default 2.2).").arg(command_line::maxSensitivity),
                                          QStringLiteral("S"));
+    const QCommandLineOption autoSensitivity(
+        QStringLiteral("auto-sensitivity"),
+        QStringLiteral("Move the sensitivity with the sound, from 0.5 to 4.0, so that the loudest bands of the "
+                       "last few seconds just reach 1 (starting from --sensitivity)."));
     const QCommandLineOption waveform(QStringLiteral("waveform"), QStringLiteral("Add the latest 1024 samples to each line."));
     const QCommandLineOption live(QStringLiteral("live"),
                                   QStringLiteral("Analyse what the computer plays (system) or the default input "
@@ -94,7 +98,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
     const QCommandLineOption list(QStringLiteral("list"),
                                   QStringLiteral("Print what can be captured (outputs, inputs, applications "
                                                  "playing), one JSON object per line."));
-    parser.addOptions({bands, sensitivity, waveform, live, seconds, device, app, wait, list});
+    parser.addOptions({bands, sensitivity, autoSensitivity, waveform, live, seconds, device, app, wait, list});
     command_line::addCommonArguments(parser);
 
     if (!command_line::parse(parser, arguments, error))
@@ -116,6 +120,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, QString *error
         }
         options.sensitivity = float(*gain);
     }
+    options.autoSensitivity = parser.isSet(autoSensitivity);
     options.waveform = parser.isSet(waveform);
     if (parser.isSet(live)) {
         options.live = liveSource(parser.value(live));
@@ -171,6 +176,7 @@ int analyzeFile(const Options &options)
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
+    analyzer.autoSensitivity = options.autoSensitivity;
     // A file's lines carry the position in the file of the analysis's newest sample.
     const double sampleRate = reader.sampleRate();
     JsonLinePrinter printer(

@@ -17,5 +17,6 @@ struct Options {
     bool list = false;               // print what can be captured instead
     int bands = 80;
     float sensitivity = RealtimeAnalyzer::defaultSensitivity;
+    bool autoSensitivity = false; // the analysis moves it, starting from sensitivity
     bool waveform = false;
 };

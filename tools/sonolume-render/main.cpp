@@ -61,7 +61,7 @@ std::unique_ptr<Scene> makeConfiguredScene(VisualizerMode mode, const RenderOpti
     scene->setSize(QSizeF(options.fullBar ? fullStripWidth : stripWidth, stripHeight));
     scene->setBandCount(options.bands);
     scene->setColors(colors);
-    scene->setSensitivity(analyzer.sensitivity.get());
+    scene->setSensitivity(analyzer.sceneSensitivity());
     scene->setLineThickness(options.thickness);
     scene->present();
     return scene;
@@ -109,6 +109,7 @@ int run(const RenderOptions &options)
     analyzer._bandCount = options.bands;
     if (options.sensitivity)
         analyzer.sensitivity = *options.sensitivity;
+    analyzer.autoSensitivity = options.autoSensitivity;
 
     double hue = 0.0;
     long hueSteps = 0;

@@ -29,6 +29,10 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
     const QCommandLineOption sensitivity(QStringLiteral("sensitivity"),
                                          QStringLiteral("Gain, 0 to %1 (default 2.2).").arg(command_line::maxSensitivity),
                                          QStringLiteral("S"));
+    const QCommandLineOption autoSensitivity(
+        QStringLiteral("auto-sensitivity"),
+        QStringLiteral("Move the sensitivity with the sound, from 0.5 to 4.0, as the strip's Auto does "
+                       "(starting from --sensitivity); the waveform styles keep their own gain."));
     const QCommandLineOption thickness(QStringLiteral("thickness"), QStringLiteral("Line thickness (default 0.05)."),
                                        QStringLiteral("T"));
     const QCommandLineOption full(QStringLiteral("full"), QStringLiteral("The full strip, 1085 points wide."));
@@ -49,7 +53,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
                                        QStringLiteral("DIR"));
     const QCommandLineOption sheet(QStringLiteral("sheet"),
                                    QStringLiteral("With --at and --out: every style's frame, stacked and labelled."));
-    parser.addOptions({mode, preset, autoHue, bands, sensitivity, thickness, full, scale, fps, at, out, framesDir, sheet});
+    parser.addOptions({mode, preset, autoHue, bands, sensitivity, autoSensitivity, thickness, full, scale, fps, at, out, framesDir, sheet});
     command_line::addCommonArguments(parser);
 
     if (!command_line::parse(parser, arguments, error))
@@ -97,6 +101,7 @@ std::optional<RenderOptions> parseRenderOptions(const QStringList &arguments, QS
     if (!numbersRead)
         return std::nullopt;
     options.autoHue = parser.isSet(autoHue);
+    options.autoSensitivity = parser.isSet(autoSensitivity);
     options.fullBar = parser.isSet(full);
     options.out = parser.value(out);
     options.framesDir = parser.value(framesDir);

@@ -15,6 +15,7 @@ struct RenderOptions {
     bool autoHue = false;
     int bands = 80;
     std::optional<float> sensitivity; // the analyzer's default when not given
+    bool autoSensitivity = false;     // the analysis moves it, starting from sensitivity
     double thickness = 0.05;
     bool fullBar = false;
     double scale = 2.0;
