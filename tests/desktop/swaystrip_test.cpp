@@ -231,11 +231,15 @@ TEST_F(LiveSwayStripTest, TakesItsPlacementAtAnyScale)
         StripProgram program(environment, c.settings);
         // The strip may take any corner: the background is read in the middle.
         const QPoint background(c.resolution.width() / 2, c.resolution.height() / 2);
-        const QImage image = waitForPicture(program, [&](const QImage &shot) { return placed(strip(shot, background), c.expected); });
+        const bool wide = c.settings == wideStrip;
+        const QImage image = waitForPicture(program, [&](const QImage &shot) {
+            const QRect found = strip(shot, background);
+            return placed(found, c.expected) && (!wide || wideStripSquares(shot, found) == wideStripBands);
+        });
         const QRect found = strip(image, background);
         EXPECT_TRUE(placed(found, c.expected)) << "found at " << found.x() << "," << found.y() << " size "
                                                << found.width() << "x" << found.height();
-        if (c.settings == wideStrip) {
+        if (wide) {
             EXPECT_EQ(wideStripSquares(image, found), wideStripBands);
         }
     }
@@ -249,7 +253,10 @@ TEST_F(LiveSwayStripTest, WideStripFitsAgainWhenTheScaleChanges)
     for (const auto &[scale, expected] : steps) {
         SCOPED_TRACE(scale);
         setOutput(screen, scale);
-        const QImage image = waitForPicture(program, [&](const QImage &shot) { return placed(strip(shot), expected); });
+        // Until the strip has asked again, the output shows it cut at both ends.
+        const QImage image = waitForPicture(program, [&](const QImage &shot) {
+            return placed(strip(shot), expected) && wideStripSquares(shot, expected) == wideStripBands;
+        });
         EXPECT_TRUE(placed(strip(image), expected));
         EXPECT_EQ(wideStripSquares(image, expected), wideStripBands);
     }

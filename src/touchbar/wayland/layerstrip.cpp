@@ -237,9 +237,10 @@ void LayerStrip::refit()
 {
     // The strip is on another output now, or its output's size in points
     // changed: a strip that no longer fits asks for a width that does.
-    if (!m_layerSurface || askedWidth() == m_askedWidth)
+    const uint32_t width = askedWidth();
+    if (!m_layerSurface || width == m_askedWidth)
         return;
-    m_askedWidth = askedWidth();
+    m_askedWidth = width;
     zwlr_layer_surface_v1_set_size(m_layerSurface, m_askedWidth, StripContent::height);
     wl_surface_commit(m_surface);
     m_connection->flush();
