@@ -100,6 +100,11 @@ int StripContent::naturalWidth() const
     return std::max(width, 1);
 }
 
+int StripContent::stripWidthWithin(StripWidth width, int areaWidth) const
+{
+    return areaWidth > 0 && (width == StripWidth::screen || naturalWidth() > areaWidth) ? areaWidth : 0;
+}
+
 void StripContent::layOut()
 {
     // A wider strip shares the extra points out to the views, a narrower one

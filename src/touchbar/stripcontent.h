@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/stripplacement.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +33,10 @@ public:
     void setStripWidth(int points);
     // The width the content takes with its views at their own widths.
     int naturalWidth() const;
+    // The strip width for a strip in an area this many points wide (0: not
+    // known): the area's whole width where that is asked for or where the
+    // views' own widths would run past it, else 0.
+    int stripWidthWithin(StripWidth width, int areaWidth) const;
 
     // Whether the views' pictures can be seen, for display systems that paint
     // the content into buffers of their own: while unseen the views draw

@@ -25,6 +25,33 @@ namespace {
 
 const QSize screen(1920, 1080);
 
+// The wide strip (1085 points) on that screen, in device pixels: the 1280
+// points at scale 1.5 hold it; the 960 at 2 do not, and it takes their
+// whole width and no more.
+const QRect wideAtScale1((1920 - 1085) / 2, 1050, 1085, 30);
+const QRect wideAtScale1_5(146, 1035, 1628, 45);
+const QRect wideAtScale2(0, 1020, 1920, 60);
+// A strip cut at both ends fills the screen as one that fits does: its
+// blocks tell them apart, every band's square shown in silence or the outer
+// ones cut off.
+const std::map<QString, QString> wideStrip{{QStringLiteral("sl_fullBar"), QStringLiteral("true")},
+                                           {QStringLiteral("sl_visualizerMode"), QStringLiteral("blocks")},
+                                           {QStringLiteral("sl_barCount"), QStringLiteral("80")}};
+const int wideStripBands = 80;
+
+// The squares along the bottom of the strip found there, where they rest in silence.
+int wideStripSquares(const QImage &image, const QRect &strip)
+{
+    int squares = 0;
+    bool inSquare = false;
+    for (int x = strip.left(); x <= strip.right(); ++x) {
+        const bool lit = qGray(image.pixel(x, strip.bottom() - 3)) > 40;
+        squares += lit && !inSquare;
+        inSquare = lit;
+    }
+    return squares;
+}
+
 // The demo sound, played over and over into the default sink until destroyed.
 class Music {
 public:
@@ -64,12 +91,19 @@ protected:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         sway({QStringLiteral("workspace"), QStringLiteral("1")});
-        sway({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QStringLiteral("1")});
+        setOutput(screen, 1);
     }
     void TearDown() override
     {
         if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
-            sway({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QStringLiteral("1")});
+            setOutput(screen, 1);
+    }
+
+    void setOutput(QSize resolution, double scale) const
+    {
+        sway({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("resolution"),
+              QStringLiteral("%1x%2").arg(resolution.width()).arg(resolution.height()), QStringLiteral("scale"),
+              QString::number(scale)});
     }
 
     QString sway(QStringList arguments) const { return runTool(QStringLiteral("swaymsg"), arguments, environment); }
@@ -175,24 +209,56 @@ TEST_F(LiveSwayStripTest, TakesItsPlacementAtAnyScale)
 {
     struct Case {
         const char *name;
-        int scale;
+        QSize resolution;
+        double scale;
         std::map<QString, QString> settings;
         QRect expected; // device pixels
     };
+    const QSize small(1024, 768);
     const Case cases[] = {
-        {"bottom centre at scale 2", 2, {}, QRect(QPoint((1920 - 1414) / 2, 1080 - 60), QSize(1414, 60))},
-        {"top edge", 1, {{QStringLiteral("sl_stripEdge"), QStringLiteral("top")}}, QRect((1920 - 707) / 2, 0, 707, 30)},
-        {"whole width", 1, {{QStringLiteral("sl_stripWidth"), QStringLiteral("screen")}}, QRect(0, 1050, 1920, 30)},
-        {"full bar", 1, {{QStringLiteral("sl_fullBar"), QStringLiteral("true")}}, QRect((1920 - 1085) / 2, 1050, 1085, 30)},
+        {"bottom centre at scale 2", screen, 2, {}, QRect(QPoint((1920 - 1414) / 2, 1080 - 60), QSize(1414, 60))},
+        {"top edge", screen, 1, {{QStringLiteral("sl_stripEdge"), QStringLiteral("top")}}, QRect((1920 - 707) / 2, 0, 707, 30)},
+        {"whole width", screen, 1, {{QStringLiteral("sl_stripWidth"), QStringLiteral("screen")}}, QRect(0, 1050, 1920, 30)},
+        {"wide strip", screen, 1, wideStrip, wideAtScale1},
+        {"wide strip at scale 1.5", screen, 1.5, wideStrip, wideAtScale1_5},
+        {"wide strip at scale 2", screen, 2, wideStrip, wideAtScale2},
+        {"wide strip on a small screen", small, 1, wideStrip, QRect(0, 738, 1024, 30)},
+        {"wide strip on a small screen at scale 2", small, 2, wideStrip, QRect(0, 708, 1024, 60)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        sway({QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale"), QString::number(c.scale)});
+        setOutput(c.resolution, c.scale);
         StripProgram program(environment, c.settings);
         // The strip may take any corner: the background is read in the middle.
-        const QPoint background(screen.width() / 2, screen.height() / 2);
-        const QImage image = waitForPicture(program, [&](const QImage &shot) { return placed(strip(shot, background), c.expected); });
-        EXPECT_TRUE(placed(strip(image, background), c.expected));
+        const QPoint background(c.resolution.width() / 2, c.resolution.height() / 2);
+        const bool wide = c.settings == wideStrip;
+        const QImage image = waitForPicture(program, [&](const QImage &shot) {
+            const QRect found = strip(shot, background);
+            return placed(found, c.expected) && (!wide || wideStripSquares(shot, found) == wideStripBands);
+        });
+        const QRect found = strip(image, background);
+        EXPECT_TRUE(placed(found, c.expected)) << "found at " << found.x() << "," << found.y() << " size "
+                                               << found.width() << "x" << found.height();
+        if (wide) {
+            EXPECT_EQ(wideStripSquares(image, found), wideStripBands);
+        }
+    }
+}
+
+TEST_F(LiveSwayStripTest, WideStripFitsAgainWhenTheScaleChanges)
+{
+    StripProgram program(environment, wideStrip);
+    const std::pair<double, QRect> steps[] = {
+        {1, wideAtScale1}, {2, wideAtScale2}, {1.5, wideAtScale1_5}, {1, wideAtScale1}};
+    for (const auto &[scale, expected] : steps) {
+        SCOPED_TRACE(scale);
+        setOutput(screen, scale);
+        // Until the strip has asked again, the output shows it cut at both ends.
+        const QImage image = waitForPicture(program, [&](const QImage &shot) {
+            return placed(strip(shot), expected) && wideStripSquares(shot, expected) == wideStripBands;
+        });
+        EXPECT_TRUE(placed(strip(image), expected));
+        EXPECT_EQ(wideStripSquares(image, expected), wideStripBands);
     }
 }
 

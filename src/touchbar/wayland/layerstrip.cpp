@@ -40,6 +40,7 @@ const wl_surface_listener LayerStrip::surfaceListener = {
     .enter =
         [](void *data, wl_surface *, wl_output *output) {
             self(data)->m_enteredOutput = output;
+            self(data)->refit();
             self(data)->draw();
         },
     .leave =
@@ -142,15 +143,12 @@ void LayerStrip::createSurface()
                                                            ZWLR_LAYER_SHELL_V1_LAYER_TOP, surfaceNamespace);
     zwlr_layer_surface_v1_add_listener(m_layerSurface, &layerListener, this);
 
-    const bool wholeWidth = m_placement.width == StripWidth::screen;
     uint32_t anchor = m_placement.edge == StripEdge::top ? ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
                                                          : ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
-    if (wholeWidth)
+    if (m_placement.width == StripWidth::screen)
         anchor |= ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
-    m_content.setStripWidth(0);
-    // Zero: as wide as the output, which the configure tells.
-    zwlr_layer_surface_v1_set_size(m_layerSurface, wholeWidth ? 0 : uint32_t(m_content.naturalWidth()),
-                                   StripContent::height);
+    m_askedWidth = askedWidth();
+    zwlr_layer_surface_v1_set_size(m_layerSurface, m_askedWidth, StripContent::height);
     zwlr_layer_surface_v1_set_anchor(m_layerSurface, anchor);
     zwlr_layer_surface_v1_set_exclusive_zone(m_layerSurface, m_placement.reserveSpace ? StripContent::height : 0);
     zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface,
@@ -186,21 +184,25 @@ void LayerStrip::recreateSoon()
 void LayerStrip::configure(uint32_t serial, uint32_t width, uint32_t height)
 {
     zwlr_layer_surface_v1_ack_configure(m_layerSurface, serial);
-    const bool wholeWidth = m_placement.width == StripWidth::screen;
-    m_content.setStripWidth(wholeWidth ? int(width) : 0);
-    m_size = QSize(wholeWidth && width > 0 ? int(width) : m_content.naturalWidth(),
-                   height > 0 ? int(height) : StripContent::height);
+    m_content.setStripWidth(m_content.stripWidthWithin(m_placement.width, int(width)));
+    m_size = QSize(width > 0 ? int(width) : m_content.naturalWidth(), height > 0 ? int(height) : StripContent::height);
     m_content.resize(m_size);
     if (!std::exchange(m_configured, true))
         m_content.setViewsSeen(true);
     draw();
 }
 
+const WaylandOutput *LayerStrip::currentOutput() const
+{
+    if (!m_connection)
+        return nullptr;
+    const WaylandOutput *entered = m_connection->outputOf(m_enteredOutput);
+    return entered ? entered : namedOutput();
+}
+
 int LayerStrip::scale() const
 {
-    if (const WaylandOutput *output = m_connection ? m_connection->outputOf(m_enteredOutput) : nullptr)
-        return output->scale;
-    if (const WaylandOutput *output = m_connection ? namedOutput() : nullptr)
+    if (const WaylandOutput *output = currentOutput())
         return output->scale;
     // Not on an output yet: the largest scale is never blurred.
     int largest = 1;
@@ -209,6 +211,39 @@ int LayerStrip::scale() const
             largest = std::max(largest, output->scale);
     }
     return largest;
+}
+
+uint32_t LayerStrip::askedWidth() const
+{
+    // Zero: as wide as the output, which the configure tells.
+    if (m_placement.width == StripWidth::screen)
+        return 0;
+    // Not on an output yet: the narrowest fits wherever the compositor puts it.
+    int areaWidth = 0;
+    if (const WaylandOutput *output = currentOutput()) {
+        areaWidth = output->logicalSize().width();
+    } else if (m_connection) {
+        for (const auto &output : m_connection->outputs()) {
+            const int width = output->logicalSize().width();
+            if (width > 0 && (areaWidth == 0 || width < areaWidth))
+                areaWidth = width;
+        }
+    }
+    const int clamped = m_content.stripWidthWithin(StripWidth::strip, areaWidth);
+    return uint32_t(clamped > 0 ? clamped : m_content.naturalWidth());
+}
+
+void LayerStrip::refit()
+{
+    // The strip is on another output now, or its output's size in points
+    // changed: a strip that no longer fits asks for a width that does.
+    const uint32_t width = askedWidth();
+    if (!m_layerSurface || width == m_askedWidth)
+        return;
+    m_askedWidth = width;
+    zwlr_layer_surface_v1_set_size(m_layerSurface, m_askedWidth, StripContent::height);
+    wl_surface_commit(m_surface);
+    m_connection->flush();
 }
 
 void LayerStrip::draw()
@@ -243,7 +278,9 @@ void LayerStrip::followOutputs()
         createSurface();
         return;
     }
-    draw(); // a scale may have changed
+    // A scale or a mode may have changed.
+    refit();
+    draw();
 }
 
 void LayerStrip::connectionLost()

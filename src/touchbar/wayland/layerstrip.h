@@ -51,7 +51,10 @@ private:
     void reconnect();
     void pointerButton(wl_surface *surface, QPointF position, Qt::MouseButton button, bool pressed, uint32_t serial);
     const WaylandOutput *namedOutput() const;
+    const WaylandOutput *currentOutput() const;
     int scale() const;
+    uint32_t askedWidth() const;
+    void refit();
 
     static const struct zwlr_layer_surface_v1_listener layerListener;
     static const struct wl_surface_listener surfaceListener;
@@ -68,6 +71,7 @@ private:
     bool m_configured = false;
     bool m_unseen = false; // the compositor has asked for no frame for a while
     QSize m_size;          // in surface units (points)
+    uint32_t m_askedWidth = 0; // of the compositor, 0 for the output's whole width
     std::unique_ptr<SurfacePainter> m_painter;
     QElapsedTimer m_sinceCommit; // since the latest picture the compositor was ready for
     std::unique_ptr<MenuPopup> m_menu;

@@ -1,6 +1,7 @@
 #include "touchbar/wayland/waylandconnection.h"
 
 #include "wlr-layer-shell-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
 #include <wayland-client.h>
@@ -17,6 +18,7 @@ constexpr uint32_t compositorVersion = 4; // wl_surface.damage_buffer
 constexpr uint32_t outputVersion = 4;     // wl_output.name
 constexpr uint32_t seatVersion = 3;
 constexpr uint32_t layerShellVersion = 4;
+constexpr uint32_t outputManagerVersion = 3; // its done folded into wl_output's
 
 template <typename T>
 T *bind(wl_registry *registry, uint32_t name, const wl_interface &interface, uint32_t offered, uint32_t wanted)
@@ -102,6 +104,18 @@ const xdg_wm_base_listener WaylandConnection::windowManagerListener = {
     .ping = [](void *, xdg_wm_base *windowManager, uint32_t serial) { xdg_wm_base_pong(windowManager, serial); },
 };
 
+const zxdg_output_v1_listener WaylandConnection::xdgOutputListener = {
+    .logical_position = [](void *, zxdg_output_v1 *, int32_t, int32_t) { ignore(); },
+    .logical_size =
+        [](void *data, zxdg_output_v1 *, int32_t width, int32_t height) {
+            static_cast<WaylandOutput *>(data)->toldLogicalSize = QSize(width, height);
+        },
+    // From version 3 on, wl_output's done tells that the description is whole.
+    .done = [](void *, zxdg_output_v1 *) { ignore(); },
+    .name = [](void *, zxdg_output_v1 *, const char *) { ignore(); },
+    .description = [](void *, zxdg_output_v1 *, const char *) { ignore(); },
+};
+
 std::unique_ptr<WaylandConnection> WaylandConnection::open()
 {
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -130,8 +144,13 @@ WaylandConnection::WaylandConnection(wl_display *display) : m_display(display)
 WaylandConnection::~WaylandConnection()
 {
     m_notifier.reset();
-    for (const auto &output : m_outputs)
+    for (const auto &output : m_outputs) {
+        if (output->xdgOutput)
+            zxdg_output_v1_destroy(output->xdgOutput);
         wl_output_destroy(output->output);
+    }
+    if (m_outputManager)
+        zxdg_output_manager_v1_destroy(m_outputManager);
     if (m_pointer)
         wl_pointer_destroy(m_pointer);
     if (m_seat)
@@ -199,8 +218,23 @@ void WaylandConnection::addGlobal(uint32_t name, const char *interface, uint32_t
         output->globalName = name;
         output->output = bind<wl_output>(m_registry, name, wl_output_interface, version, outputVersion);
         wl_output_add_listener(output->output, &outputListener, this);
+        describe(*output);
         m_outputs.push_back(std::move(output));
+    } else if (!std::strcmp(interface, zxdg_output_manager_v1_interface.name)) {
+        m_outputManager = bind<zxdg_output_manager_v1>(m_registry, name, zxdg_output_manager_v1_interface, version,
+                                                       outputManagerVersion);
+        // Outputs listed before the manager are described now.
+        for (const auto &output : m_outputs)
+            describe(*output);
     }
+}
+
+void WaylandConnection::describe(WaylandOutput &output)
+{
+    if (!m_outputManager || output.xdgOutput)
+        return;
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_outputManager, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &xdgOutputListener, &output);
 }
 
 void WaylandConnection::removeGlobal(uint32_t name)
@@ -213,6 +247,8 @@ void WaylandConnection::removeGlobal(uint32_t name)
     std::unique_ptr<WaylandOutput> output = std::move(*gone);
     m_outputs.erase(gone);
     Q_EMIT outputsChanged();
+    if (output->xdgOutput)
+        zxdg_output_v1_destroy(output->xdgOutput);
     wl_output_destroy(output->output);
 }
 

@@ -19,6 +19,7 @@ struct wl_shm;
 struct wl_surface;
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
 
 Q_DECLARE_OPAQUE_POINTER(wl_surface *)
 
@@ -68,12 +69,14 @@ private:
     void removeGlobal(uint32_t name);
     void setSeatCapabilities(uint32_t capabilities);
     void movePointer(int32_t x, int32_t y); // wl_fixed_t
+    void describe(WaylandOutput &output);
 
     static const struct wl_registry_listener registryListener;
     static const struct wl_output_listener outputListener;
     static const struct wl_seat_listener seatListener;
     static const struct wl_pointer_listener pointerListener;
     static const struct xdg_wm_base_listener windowManagerListener;
+    static const struct zxdg_output_v1_listener xdgOutputListener;
 
     wl_display *m_display = nullptr;
     wl_registry *m_registry = nullptr;
@@ -82,6 +85,7 @@ private:
     zwlr_layer_shell_v1 *m_layerShell = nullptr;
     uint32_t m_layerShellVersion = 0;
     xdg_wm_base *m_windowManager = nullptr;
+    zxdg_output_manager_v1 *m_outputManager = nullptr;
     wl_seat *m_seat = nullptr;
     wl_pointer *m_pointer = nullptr;
     wl_surface *m_pointerSurface = nullptr;

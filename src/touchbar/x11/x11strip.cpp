@@ -196,9 +196,7 @@ void X11Strip::place()
         return;
     const qreal ratio = screen->devicePixelRatio();
     const QRect area = allowedArea(*screen);
-    // Never wider than the area: the whole width, or a strip too wide for it.
-    const int widest = int(area.width() / ratio);
-    m_content.setStripWidth(m_placement.width == StripWidth::screen || m_content.naturalWidth() > widest ? widest : 0);
+    m_content.setStripWidth(m_content.stripWidthWithin(m_placement.width, int(area.width() / ratio)));
     const QSize size = m_content.size().expandedTo(QSize(1, StripContent::height));
     setFixedSize(size);
 
