@@ -93,6 +93,8 @@ int analyzeLive(const Options &options)
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
     analyzer.keepTrying = options.wait;
+    // A line for every hop heard, silence too, made as it arrives.
+    analyzer.restsInSilence = false;
     analyzer.select(options.capture);
 
     // Live lines carry the time since capture began, to each analysis's own

@@ -171,6 +171,7 @@ int analyzeFile(const Options &options)
     RealtimeAnalyzer analyzer;
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
+    analyzer.restsInSilence = false; // one line per hop, silence too
     // A file's lines carry the position in the file of the analysis's newest sample.
     const double sampleRate = reader.sampleRate();
     JsonLinePrinter printer(
