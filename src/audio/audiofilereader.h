@@ -41,6 +41,7 @@ private:
     int m_channels = 0;
     std::optional<qint64> m_frames;
     bool m_lengthEstimated = false;
+    QString m_missingEnd; // what the file's framing says is missing; empty: nothing
     qint64 m_framesRead = 0;
     bool m_failed = false;
     std::vector<float> m_interleaved;

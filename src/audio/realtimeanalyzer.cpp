@@ -92,7 +92,7 @@ void RealtimeAnalyzer::runFFT(float sampleRate)
     // nothing plays, the thread makes no analysis and wakes nobody.
     const bool silent = m_silentSamples >= fftSize;
     const bool silenceEnds = m_silentBandCount >= 0 && !silent;
-    if (silent && m_silentBandCount == m_layout.count())
+    if (silent && restsInSilence && m_silentBandCount == m_layout.count())
         return;
     m_silentBandCount = silent ? m_layout.count() : -1;
     windowLatestSamples();
@@ -165,7 +165,8 @@ int RealtimeAnalyzer::framesWanted() const
     // later. A pause within music is not rest: its next note is read as
     // soon as any sound.
     constexpr int hopsMoreAtRest = 2;
-    return hopSize - m_hopCount + (m_silentSamples == silenceBeforeRest ? hopsMoreAtRest * hopSize : 0);
+    const bool resting = restsInSilence && m_silentSamples == silenceBeforeRest;
+    return hopSize - m_hopCount + (resting ? hopsMoreAtRest * hopSize : 0);
 }
 
 const float *RealtimeAnalyzer::ringBlock(int block) const

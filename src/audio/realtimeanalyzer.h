@@ -84,6 +84,11 @@ public:
     // start fails (one line, startFailed()) and such a loss ends capture
     // (isRunning false). Read at each start.
     bool keepTrying = true;
+    // While nothing plays (a whole window of zeros), repeat no analysis of
+    // silence and read capture less often: the program's wake-ups at rest.
+    // A tool that prints every analysis turns it off, so its lines keep
+    // their count and their times. Set before the first feed.
+    bool restsInSilence = true;
 
     // Capture control, main thread only. Both return at once and act in a later
     // turn of the event loop; nothing happens if the analyzer is gone by then.

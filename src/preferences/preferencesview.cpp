@@ -23,11 +23,6 @@
 
 namespace {
 
-QString oneDecimal(double value)
-{
-    return QString::asprintf("%.1f", value);
-}
-
 QWidget *titleBlock()
 {
     namespace style = preferences_style;

@@ -7,9 +7,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -49,7 +55,7 @@ QString scratchTemplate()
 
 bool SettingsFile::Stamp::operator==(const Stamp &other) const
 {
-    return device == other.device && inode == other.inode && size == other.size
+    return device == other.device && inode == other.inode && mode == other.mode && size == other.size
         && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
@@ -64,17 +70,37 @@ SettingsFile::SettingsFile(const QString &path) : m_path(path), m_scratch(scratc
     m_settle.setInterval(settleTime);
     QObject::connect(&m_settle, &QTimer::timeout, &m_settle, [this] { reloadIfChanged(); });
     const auto changed = [this] {
-        watch(); // a file replaced by a rename is watched again
-        m_settle.start();
+        watch(); // a file replaced by a rename, a folder made again, is watched again
+        // This program's own saves are reported too: they are no change to
+        // read, and must not hold back the reading of one that is.
+        if (changedByOthers())
+            m_settle.start();
     };
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, changed);
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, changed);
+}
+
+SettingsFile::~SettingsFile()
+{
+    if (m_setMeanwhile.isEmpty())
+        return;
+    if (changedByOthers())
+        mergeFromDisk();
+    saveAll();
 }
 
 void SettingsFile::set(const QString &key, const QVariant &value)
 {
     m_values.insert(key, value);
     m_ownKeys.insert(key);
+    // Saving now would overwrite a change not read yet: it is read once its
+    // writer is done, and this value saved with it.
+    if (!m_setMeanwhile.isEmpty() || changedByOthers()) {
+        m_setMeanwhile.insert(key);
+        if (!m_settle.isActive())
+            m_settle.start();
+        return;
+    }
     saveAll();
 }
 
@@ -88,15 +114,23 @@ std::optional<SettingsFile::Stamp> SettingsFile::stampOnDisk() const
     struct stat status {};
     if (::stat(QFile::encodeName(m_path).constData(), &status) != 0)
         return std::nullopt;
-    return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    return Stamp{status.st_dev, status.st_ino, status.st_mode, status.st_size, status.st_mtim};
 }
 
 std::optional<QVariantMap> SettingsFile::readFromDisk(bool atStart)
 {
     m_seen = stampOnDisk();
-    m_unreadable = false;
+    m_refusal.clear();
     if (!m_seen)
         return QVariantMap();
+    const auto notRegular = [](mode_t mode) {
+        return QStringLiteral("it is %1, not a regular file: neither read nor replaced").arg(whole_file::kindOfFile(mode));
+    };
+    // A FIFO would wait for a writer forever, a device could be anything.
+    if (!S_ISREG(m_seen->mode)) {
+        m_refusal = notRegular(m_seen->mode);
+        return std::nullopt;
+    }
     if (m_seen->size > maxSize) {
         // Hundreds of megabytes would freeze every change: no settings file of ours is near this.
         const QString aside = m_path + QStringLiteral(".bad");
@@ -110,32 +144,64 @@ std::optional<QVariantMap> SettingsFile::readFromDisk(bool atStart)
         m_seen = stampOnDisk();
         return std::nullopt;
     }
-    QFile file(m_path);
-    m_unreadable = !file.open(QIODevice::ReadOnly);
-    if (m_unreadable)
+    // Without waiting, and looked at again once open: a FIFO put in its
+    // place since the look above would otherwise block until a writer came.
+    const int handle = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        m_refusal = QStringLiteral("the file cannot be read (%1), and replacing it would lose what it holds")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
+    }
+    QFile file;
+    file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat opened {};
+    if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        m_refusal = notRegular(opened.st_mode);
+        return std::nullopt;
+    }
     return decode(file.read(maxSize));
+}
+
+bool SettingsFile::mergeFromDisk()
+{
+    const std::optional<QVariantMap> read = readFromDisk(false);
+    if (!read)
+        return false;
+    for (auto it = read->cbegin(); it != read->cend(); ++it) {
+        if (!m_setMeanwhile.contains(it.key()))
+            m_values.insert(it.key(), it.value());
+    }
+    return true;
 }
 
 void SettingsFile::reloadIfChanged()
 {
     const std::optional<Stamp> now = stampOnDisk();
-    if (now == m_seen)
-        return; // our own save, or nothing
-    if (std::optional<QVariantMap> read = readFromDisk(false)) {
-        for (auto it = read->cbegin(); it != read->cend(); ++it)
-            m_values.insert(it.key(), it.value());
-        if (m_changed)
+    // The settings in use take the place of a file set aside; a save that
+    // failed is tried again, as what kept it from the file may be gone.
+    bool save = !m_setMeanwhile.isEmpty() || !m_saveProblem.isEmpty();
+    if (now != m_seen) {
+        if (mergeFromDisk() && m_changed)
             m_changed();
-    } else if (now && now->size > maxSize) {
-        saveAll(); // the settings in use take the place of the file set aside
+        save = save || (now && now->size > maxSize);
     }
+    m_setMeanwhile.clear();
+    if (save)
+        saveAll();
 }
 
 void SettingsFile::watch()
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (QFileInfo::exists(folder) && !m_watcher.directories().contains(folder))
+    // The folder, or while it is gone the nearest folder above it that is
+    // there, so that the folder made again is seen and watched in turn.
+    QString folder = QFileInfo(m_path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    for (const QString &watched : m_watcher.directories()) {
+        if (watched != folder)
+            m_watcher.removePath(watched);
+    }
+    if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
         m_watcher.addPath(folder);
     if (QFileInfo::exists(m_path) && !m_watcher.files().contains(m_path))
         m_watcher.addPath(m_path);
@@ -143,13 +209,16 @@ void SettingsFile::watch()
 
 QString SettingsFile::writeAll()
 {
-    if (m_unreadable)
-        return QStringLiteral("the file cannot be read, and replacing it would lose what it holds");
+    if (!m_refusal.isEmpty())
+        return m_refusal;
     std::optional<QByteArray> text = encode(m_values);
     if (!text && dropUnwritableStrangers())
         text = encode(m_values);
     if (!text)
         return QStringLiteral("the settings do not read back as written (is the temporary folder full?)");
+    text = withinMaxSize(std::move(*text));
+    if (!text)
+        return QStringLiteral("the settings would make a file over 1 MB, which no start reads");
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(folder);
@@ -234,6 +303,33 @@ bool SettingsFile::dropUnwritableStrangers()
                  .arg(m_path)
                  .arg(dropped));
     return dropped != 0;
+}
+
+// Escaped as INI text, a value of control bytes takes up to four times its
+// size: a file of under 1 MB read in may not fit in one when written out.
+std::optional<QByteArray> SettingsFile::withinMaxSize(QByteArray text)
+{
+    if (text.size() <= maxSize)
+        return text;
+    // The values the program never set, largest in the text first.
+    std::vector<std::pair<qsizetype, QString>> strangers;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (!m_ownKeys.contains(it.key()))
+            strangers.emplace_back(iniText({{it.key(), it.value()}}).value_or(QByteArray()).size(), it.key());
+    }
+    std::sort(strangers.begin(), strangers.end(), std::greater<>());
+    std::optional<QByteArray> fitted = std::move(text);
+    std::size_t dropped = 0;
+    while (fitted && fitted->size() > maxSize && dropped < strangers.size()) {
+        m_values.remove(strangers[dropped++].second);
+        fitted = encode(m_values);
+    }
+    if (dropped != 0)
+        tell(QStringLiteral("The settings file %1 would grow over 1 MB, which no start reads: left out the largest "
+                            "values Sonolume did not set itself (%2).")
+                 .arg(m_path)
+                 .arg(dropped));
+    return fitted && fitted->size() <= maxSize ? fitted : std::nullopt;
 }
 
 QVariantMap SettingsFile::decode(const QByteArray &text)

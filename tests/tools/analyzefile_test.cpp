@@ -4,6 +4,8 @@
 #include "musicsignal.h"
 #include "toolprocess.h"
 
+#include <QFileInfo>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +15,8 @@
 #include <sndfile.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,23 @@ struct Case {
     ToolSetting setting = {};
 };
 
+// Zeroes an Ogg file from its first page of audio on: the pages before it,
+// which hold the codec's headers, carry a granule position of 0.
+void zeroAudioPages(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    constexpr int granuleAt = 6;
+    qsizetype page = bytes.indexOf("OggS");
+    while (page >= 0 && qFromLittleEndian<qint64>(bytes.constData() + page + granuleAt) == 0)
+        page = bytes.indexOf("OggS", page + 4);
+    ASSERT_GT(page, 0);
+    bytes.fill('\0');
+    ASSERT_TRUE(file.seek(page));
+    ASSERT_EQ(file.write(bytes.constData(), file.size() - page), file.size() - page);
+}
+
 class AnalyzeFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,6 +64,15 @@ protected:
         files.damage(QStringLiteral("lost.flac"), 0.3, 4096);
         files.writeTone(QStringLiteral("skipped.flac"), 5.0, SF_FORMAT_FLAC);
         files.damage(QStringLiteral("skipped.flac"), 0.5, 4096);
+        // A header that promises 10 s where 0.1 s is left.
+        files.writeTone(QStringLiteral("cut.wav"), 10.0, SF_FORMAT_WAV);
+        files.cut(QStringLiteral("cut.wav"), 44 + 4410 * 2);
+        // The Vorbis headers whole, the audio pages zeroed: nothing decodes.
+        files.writeTone(QStringLiteral("zeroed.ogg"), 5.0, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+        zeroAudioPages(files.path(QStringLiteral("zeroed.ogg")));
+        // An Ogg stream cut short: what is there decodes, the end is missing.
+        files.writeTone(QStringLiteral("cut.ogg"), 20.0, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+        files.cut(QStringLiteral("cut.ogg"), QFileInfo(files.path(QStringLiteral("cut.ogg"))).size() / 2);
         ASSERT_EQ(mkfifo(QFile::encodeName(files.path(QStringLiteral("fifo"))).constData(), 0600), 0);
     }
 
@@ -65,6 +95,11 @@ TEST_F(AnalyzeFile, EachCaseEndsWithItsStatusAndOneLineSayingWhat)
         {"a device", {QStringLiteral("/dev/zero")}, 2, "/dev/zero: not a regular file", Lines::none},
         {"a decoder that loses sync", {QStringLiteral("lost.flac")}, 1, "lost.flac: cannot decode past 1.49 s of 5.00 s", Lines::some},
         {"a decoder that skips damage", {QStringLiteral("skipped.flac")}, 1, "skipped.flac: damaged data skipped", Lines::some},
+        {"a WAV cut short of its header's length", {QStringLiteral("cut.wav")}, 1,
+         "cut.wav: cut short: its header promises 882000 bytes of audio where 8820 are: 0.10 s decoded", Lines::some},
+        {"an Ogg that decodes to nothing", {QStringLiteral("zeroed.ogg")}, 1,
+         "zeroed.ogg: the stream ends without its last page: 0.00 s decoded", Lines::none},
+        {"an Ogg cut short", {QStringLiteral("cut.ogg")}, 1, "cut.ogg: the stream ends without its last page", Lines::some},
         {"a full disk", {QStringLiteral("tone.wav")}, 1, "cannot write the output: No space left on device", Lines::none,
          {QStringLiteral("/dev/full")}},
         {"a nearly full disk", {QStringLiteral("tone.wav")}, 1, "cannot write the output: File too large", Lines::cut,
@@ -124,6 +159,59 @@ TEST_F(AnalyzeFile, AutoSensitivityKeepsLoudMusicOffTheTop)
     ASSERT_EQ(automatic.status, 0) << qPrintable(automatic.errorLines.join(u'\n'));
     EXPECT_GT(pinnedShare(fixed.out, 4.0), 0.1);
     EXPECT_LE(pinnedShare(automatic.out, 4.0), 0.05);
+}
+
+} // namespace
+
+namespace {
+
+// One line per analysis, silence too: the line of analysis N carries index N
+// and the time of its newest sample, (N + 1) * 512 / rate, wherever the
+// sound is.
+struct Timeline {
+    const char *what;
+    Silence silence; // around a 1 s tone at 48 kHz
+    double soundFrom;             // the first analysis with a band above 0 ends here or just after
+    double soundUntil;            // the last one ends here or just before
+};
+
+TEST_F(AnalyzeFile, EveryAnalysisHasItsLineAndItsTimeThroughSilence)
+{
+    constexpr int rate = 48000;
+    constexpr double hop = 512.0 / rate;
+    constexpr double window = 4096.0 / rate;
+    const Timeline cases[] = {
+        {"silence, then a tone", {2.0, 0.0}, 2.0, 3.0},
+        {"a tone, then silence", {0.0, 2.0}, 0.0, 1.0 + window},
+        {"a tone between silences", {1.5, 0.5}, 1.5, 2.5 + window},
+    };
+    for (const Timeline &c : cases) {
+        SCOPED_TRACE(c.what);
+        files.writeTone(QStringLiteral("timeline.wav"), 1.0, SF_FORMAT_WAV, rate, c.silence);
+        const ToolProcess::Run run = files.run(tool, {QStringLiteral("timeline.wav")});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.errorLines.isEmpty()) << qPrintable(run.errorLines.join(u'\n'));
+        QList<QByteArray> lines = run.out.split('\n');
+        ASSERT_TRUE(lines.takeLast().isEmpty()) << "the output ends mid-line";
+        EXPECT_EQ(lines.size(), int((c.silence.before + 1.0 + c.silence.after) * rate) / 512);
+        double firstSound = -1.0;
+        double lastSound = -1.0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+            ASSERT_EQ(line.value(QStringLiteral("index")).toInt(-1), i);
+            const double time = line.value(QStringLiteral("time")).toDouble();
+            ASSERT_DOUBLE_EQ(time, double(i + 1) * hop);
+            const QJsonArray bands = line.value(QStringLiteral("bands")).toArray();
+            if (std::any_of(bands.begin(), bands.end(), [](const QJsonValue &band) { return band.toDouble() > 0.0; })) {
+                firstSound = firstSound < 0.0 ? time : firstSound;
+                lastSound = time;
+            }
+        }
+        EXPECT_GE(firstSound, c.soundFrom);
+        EXPECT_LT(firstSound, c.soundFrom + 2 * hop);
+        EXPECT_LE(lastSound, c.soundUntil);
+        EXPECT_GT(lastSound, c.soundUntil - 2 * hop);
+    }
 }
 
 } // namespace

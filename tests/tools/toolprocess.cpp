@@ -53,12 +53,14 @@ ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &argume
 
 namespace {
 
+// Mono samples as the given libsndfile format: 16-bit PCM unless the format
+// names its own encoding (SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_FLOAT).
 void writeFile(const QString &path, const std::vector<float> &samples, int format, int sampleRate)
 {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 1;
-    info.format = format;
+    info.format = (format & SF_FORMAT_SUBMASK) != 0 ? format : format | SF_FORMAT_PCM_16;
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     sf_write_float(file, samples.data(), sf_count_t(samples.size()));
@@ -67,17 +69,23 @@ void writeFile(const QString &path, const std::vector<float> &samples, int forma
 
 } // namespace
 
-void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate) const
+void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate, Silence silence) const
 {
-    std::vector<float> samples(std::size_t(seconds * sampleRate));
-    for (std::size_t k = 0; k < samples.size(); ++k)
-        samples[k] = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
-    writeFile(path(name), samples, format | SF_FORMAT_PCM_16, sampleRate);
+    const auto frames = [sampleRate](double s) { return std::size_t(s * sampleRate); };
+    std::vector<float> samples(frames(silence.before) + frames(seconds) + frames(silence.after), 0.0f);
+    for (std::size_t k = 0; k < frames(seconds); ++k)
+        samples[frames(silence.before) + k] = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
+    writeFile(path(name), samples, format, sampleRate);
 }
 
 void ToolProcess::writeSamples(const QString &name, const std::vector<float> &samples, int sampleRate) const
 {
     writeFile(path(name), samples, SF_FORMAT_WAV | SF_FORMAT_FLOAT, sampleRate);
+}
+
+void ToolProcess::cut(const QString &name, qint64 bytes) const
+{
+    ASSERT_TRUE(QFile::resize(path(name), bytes));
 }
 
 void ToolProcess::damage(const QString &name, double fraction, int bytes) const

@@ -94,6 +94,8 @@ int analyzeLive(const Options &options)
     analyzer.sensitivity = options.sensitivity;
     analyzer.autoSensitivity = options.autoSensitivity;
     analyzer.keepTrying = options.wait;
+    // A line for every hop heard, silence too, made as it arrives.
+    analyzer.restsInSilence = false;
     analyzer.select(options.capture);
 
     // Live lines carry the time since capture began, to each analysis's own

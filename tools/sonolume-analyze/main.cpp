@@ -177,6 +177,7 @@ int analyzeFile(const Options &options)
     analyzer._bandCount = options.bands;
     analyzer.sensitivity = options.sensitivity;
     analyzer.autoSensitivity = options.autoSensitivity;
+    analyzer.restsInSilence = false; // one line per hop, silence too
     // A file's lines carry the position in the file of the analysis's newest sample.
     const double sampleRate = reader.sampleRate();
     JsonLinePrinter printer(
