@@ -22,7 +22,7 @@ QWidget *identity()
     QVBoxLayout *layout = style::column(column, 2);
     layout->addWidget(style::label(QStringLiteral("Sonolume"), 12, QFont::DemiBold, style::accent()));
     layout->addWidget(style::label(QStringLiteral("Version " SONOLUME_VERSION), 11, QFont::Normal, style::secondary()));
-    layout->addWidget(style::label(QStringLiteral("Free software under the GNU GPL, version 3 or later"), 11,
+    layout->addWidget(style::label(QStringLiteral("Free software, GNU GPL v3 or later"), 11,
                                    QFont::Normal, style::secondary()));
     return column;
 }
