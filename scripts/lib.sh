@@ -4,6 +4,17 @@ is_installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Fetches apt's package lists, once per run.
+apt_update() {
+  [ -z "${apt_lists_fetched:-}" ] || return 0
+  as_root apt-get update -qq
+  apt_lists_fetched=1
+}
+
 # Installs the Debian/Ubuntu packages of the list that are not installed yet.
 # Never removes a package to make room: apt-get gives up instead.
 install_missing() {
@@ -13,10 +24,43 @@ install_missing() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
+  apt_update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
+}
+
+# The installed version of a package, or else the one apt would install;
+# nothing when apt knows none.
+package_version() {
+  if is_installed "$1"; then
+    dpkg-query -W -f='${Version}' "$1"
+  else
+    apt-cache policy "$1" 2>/dev/null | awk '$1 == "Candidate:" && $2 != "(none)" { print $2 }'
+  fi
+}
+
+# The build needs CMake 3.25 and Qt 6.4, which Debian 12 and later and
+# Ubuntu 24.04 and later have (Ubuntu 22.04 has CMake 3.22 and Qt 6.2).
+# Elsewhere stops with one line that says so, before installing anything.
+check_release() {
+  local system need package minimum version
+  system=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || echo "this system")
+  local serves="Sonolume's set-up commands serve Debian 12 and later and Ubuntu 24.04 and later"
+  if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+    echo "$serves; $system has no apt-get." >&2
+    exit 1
+  fi
+  for need in cmake=3.25 qt6-base-dev=6.4; do
+    package=${need%=*} minimum=${need#*=}
+    version=$(package_version "$package")
+    if [ -z "$version" ]; then
+      apt_update
+      version=$(package_version "$package")
+    fi
+    if [ -z "$version" ] || dpkg --compare-versions "$version" lt "$minimum"; then
+      echo "$serves; the build needs $package $minimum or later, and $system has ${version:-none}." >&2
+      exit 1
+    fi
+  done
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libfftw3-dev libsndfile1-dev libpulse-dev libxcb1-dev libxcb-shm0-dev scdoc

@@ -22,6 +22,8 @@ QWidget *identity()
     QVBoxLayout *layout = style::column(column, 2);
     layout->addWidget(style::label(QStringLiteral("Sonolume"), 12, QFont::DemiBold, style::primary()));
     layout->addWidget(style::label(QStringLiteral("Version " SONOLUME_VERSION), 11, QFont::Normal, style::secondary()));
+    layout->addWidget(style::label(QStringLiteral("Free software, GNU GPL v3 or later"), 11,
+                                   QFont::Normal, style::secondary()));
     return column;
 }
 
