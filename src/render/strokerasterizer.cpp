@@ -123,33 +123,47 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
 {
     if (path.isEmpty() || layers.empty() || target.isNull())
         return;
+    std::array<StrokeLayer, maxLayers> drawn{};
+    const std::size_t count = std::min(layers.size(), maxLayers);
     double largest = 0;
-    for (const StrokeLayer &layer : layers)
-        largest = std::max(largest, layer.halfWidth);
+    for (std::size_t i = 0; i < count; ++i) {
+        drawn[i] = {std::max(layers[i].halfWidth, thinnestHalfWidth), layers[i].paint};
+        largest = std::max(largest, drawn[i].halfWidth);
+    }
+    layers = std::span(drawn).first(count);
     prepare(target.width(), target.height(), float(largest + 0.5));
 
+    QRectF extent = mapping.mapRect(path.boundingRect());
+    const QPointF shift = largest <= thinnestHalfWidth ? hairlineShift(extent) : QPointF();
+    extent.translate(shift);
+    const auto place = [&](QPointF p) { return mapping.map(p) + shift; };
     m_segments.clear();
     for (const ScenePath::Subpath &subpath : path.subpaths()) {
         const std::span<const QPointF> points = path.pointsOf(subpath);
         const bool butt = cap == LineCap::butt && !subpath.closed;
         if (points.size() == 1) {
             if (!butt)
-                addSegment(mapping.map(points[0]), mapping.map(points[0]), false, false);
+                addSegment(place(points[0]), place(points[0]), false, false);
             continue;
         }
         const std::size_t last = points.size() - 1;
         for (std::size_t i = 0; i < last; ++i)
-            addSegment(mapping.map(points[i]), mapping.map(points[i + 1]), butt && i == 0, butt && i + 1 == last);
+            addSegment(place(points[i]), place(points[i + 1]), butt && i == 0, butt && i + 1 == last);
         if (subpath.closed)
-            addSegment(mapping.map(points[last]), mapping.map(points[0]), false, false);
+            addSegment(place(points[last]), place(points[0]), false, false);
     }
     if (m_segments.empty())
         return;
     sortIntoGroups();
-    const QRectF extent = mapping.mapRect(path.boundingRect());
     paintColumns(extent, layers);
     paintRows(extent, layers);
     drawGroups(target, layers);
+}
+
+QPointF StrokeRasterizer::hairlineShift(QRectF extent)
+{
+    const auto toCentre = [](double at) { return std::floor(at) + 0.5 - at; };
+    return {extent.width() == 0 ? toCentre(extent.left()) : 0.0, extent.height() == 0 ? toCentre(extent.top()) : 0.0};
 }
 
 void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
@@ -328,13 +342,7 @@ template <bool squareEnds>
         group = spare.data();
     }
     PixelGroup under(group);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const Floats halfWidth = float(layers[i].halfWidth) * inverseSlant;
-        const Floats width = halfWidth + halfWidth;
-        const Floats most = width > 1.0f ? 1.0f : width;
-        Floats coverage = halfWidth - across + 0.5f;
-        coverage = coverage > most ? most : coverage;
-        coverage = coverage < 0.0f ? 0.0f : coverage;
+    const auto blendLayer = [&](std::size_t i, const Floats &coverage) {
         const float *planes = m_layerPlanes[i];
         const Channels row = planes ? Channels{} : m_rowPaints[i * std::size_t(m_height) + std::size_t(y)];
         std::array<Floats, 4> source;
@@ -345,6 +353,29 @@ template <bool squareEnds>
             source[channel] = plane * coverage;
         }
         under.blend(source, coverage, layers[i].paint.blendMode);
+    };
+    for (std::size_t i = 0; i < layers.size();) {
+        const Floats halfWidth = float(layers[i].halfWidth) * inverseSlant;
+        Floats coverage = halfWidth - across + 0.5f;
+        coverage = coverage > 1.0f ? 1.0f : coverage;
+        coverage = coverage < 0.0f ? 0.0f : coverage;
+        std::size_t end = i + 1;
+        while (end < layers.size() && layers[end].halfWidth == layers[i].halfWidth)
+            ++end;
+        if (end == i + 1) {
+            blendLayer(i, coverage);
+        } else {
+            // Layers of one width (a glow and a core both drawn a pixel wide)
+            // cover each pixel alike and are blended as one: the core over
+            // the glows by parts would light a line split between two rows
+            // more than one lying on a row.
+            const PixelGroup before = under;
+            for (std::size_t k = i; k < end; ++k)
+                blendLayer(k, Floats{} + 1.0f);
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                under.planes[channel] = before.planes[channel] + (under.planes[channel] - before.planes[channel]) * coverage;
+        }
+        i = end;
     }
     under.store(group);
     if (count < lanes)
