@@ -131,6 +131,12 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
         largest = std::max(largest, drawn[i].halfWidth);
     }
     layers = std::span(drawn).first(count);
+    m_sharedWidths = false;
+    for (std::size_t i = count; i-- > 0;) {
+        const bool shared = i + 1 < count && drawn[i + 1].halfWidth == drawn[i].halfWidth;
+        m_runEnd[i] = shared ? m_runEnd[i + 1] : i + 1;
+        m_sharedWidths = m_sharedWidths || shared;
+    }
     prepare(target.width(), target.height(), float(largest + 0.5));
 
     QRectF extent = mapping.mapRect(path.boundingRect());
@@ -314,6 +320,7 @@ template <bool squareEnds>
 
 // The layers blended over one row of a group of columns by its distances,
 // which it leaves untouched for the next group.
+template <bool sharedWidths>
 [[gnu::always_inline]] inline void StrokeRasterizer::blendRow(TargetRows target, int x, int y,
                                                               std::span<const StrokeLayer> layers)
 {
@@ -359,9 +366,7 @@ template <bool squareEnds>
         Floats coverage = halfWidth - across + 0.5f;
         coverage = coverage > 1.0f ? 1.0f : coverage;
         coverage = coverage < 0.0f ? 0.0f : coverage;
-        std::size_t end = i + 1;
-        while (end < layers.size() && layers[end].halfWidth == layers[i].halfWidth)
-            ++end;
+        const std::size_t end = sharedWidths ? m_runEnd[i] : i + 1;
         if (end == i + 1) {
             blendLayer(i, coverage);
         } else {
@@ -385,13 +390,14 @@ template <bool squareEnds>
 // Blends the layers over a group of columns on the rows that segments
 // reached: the others hold no distance. Inlined into drawGroups(), as
 // addDistances().
+template <bool sharedWidths>
 [[gnu::always_inline]] inline void StrokeRasterizer::composite(TargetRows target, int x,
                                                                std::span<const StrokeLayer> layers)
 {
     for (std::size_t word = 0; word < m_rowsReached.size(); ++word) {
         for (std::uint64_t reached = std::exchange(m_rowsReached[word], 0); reached != 0; reached &= reached - 1) {
             const int y = int(word) * column_groups::bitsPerWord + std::countr_zero(reached);
-            blendRow(target, x, y, layers);
+            blendRow<sharedWidths>(target, x, y, layers);
         }
     }
 }
@@ -414,6 +420,9 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::drawGroups(QImage &image, std::span<c
             else
                 addDistances<false>(segment, x);
         }
-        composite(target, x, layers);
+        if (m_sharedWidths)
+            composite<true>(target, x, layers);
+        else
+            composite<false>(target, x, layers);
     }
 }

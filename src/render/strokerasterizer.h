@@ -95,7 +95,10 @@ private:
     void drawGroups(QImage &target, std::span<const StrokeLayer> layers);
     template <bool squareEnds>
     void addDistances(const Segment &segment, int x);
+    // sharedWidths: m_sharedWidths, fixed for each copy of the loop.
+    template <bool sharedWidths>
     void composite(TargetRows target, int x, std::span<const StrokeLayer> layers);
+    template <bool sharedWidths>
     void blendRow(TargetRows target, int x, int y, std::span<const StrokeLayer> layers);
 
     int m_width = 0;
@@ -135,6 +138,9 @@ private:
     unsigned m_strokeCount = 0;
     // The planes of each layer of the stroke being drawn.
     std::array<const float *, maxLayers> m_layerPlanes{};
+    // Where the run of layers of one width that begins at each layer ends.
+    std::array<std::size_t, maxLayers> m_runEnd{};
+    bool m_sharedWidths = false; // whether any run holds more than one layer
     // Per layer whose paint is the same along a row, its paint on each row.
     std::vector<pixel_blend::Channels> m_rowPaints;
 };
