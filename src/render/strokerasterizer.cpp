@@ -123,33 +123,53 @@ void StrokeRasterizer::stroke(QImage &target, const ScenePath &path, const Devic
 {
     if (path.isEmpty() || layers.empty() || target.isNull())
         return;
+    std::array<StrokeLayer, maxLayers> drawn{};
+    const std::size_t count = std::min(layers.size(), maxLayers);
     double largest = 0;
-    for (const StrokeLayer &layer : layers)
-        largest = std::max(largest, layer.halfWidth);
+    for (std::size_t i = 0; i < count; ++i) {
+        drawn[i] = {std::max(layers[i].halfWidth, thinnestHalfWidth), layers[i].paint};
+        largest = std::max(largest, drawn[i].halfWidth);
+    }
+    layers = std::span(drawn).first(count);
+    m_sharedWidths = false;
+    for (std::size_t i = count; i-- > 0;) {
+        const bool shared = i + 1 < count && drawn[i + 1].halfWidth == drawn[i].halfWidth;
+        m_runEnd[i] = shared ? m_runEnd[i + 1] : i + 1;
+        m_sharedWidths = m_sharedWidths || shared;
+    }
     prepare(target.width(), target.height(), float(largest + 0.5));
 
+    QRectF extent = mapping.mapRect(path.boundingRect());
+    const QPointF shift = largest <= thinnestHalfWidth ? hairlineShift(extent) : QPointF();
+    extent.translate(shift);
+    const auto place = [&](QPointF p) { return mapping.map(p) + shift; };
     m_segments.clear();
     for (const ScenePath::Subpath &subpath : path.subpaths()) {
         const std::span<const QPointF> points = path.pointsOf(subpath);
         const bool butt = cap == LineCap::butt && !subpath.closed;
         if (points.size() == 1) {
             if (!butt)
-                addSegment(mapping.map(points[0]), mapping.map(points[0]), false, false);
+                addSegment(place(points[0]), place(points[0]), false, false);
             continue;
         }
         const std::size_t last = points.size() - 1;
         for (std::size_t i = 0; i < last; ++i)
-            addSegment(mapping.map(points[i]), mapping.map(points[i + 1]), butt && i == 0, butt && i + 1 == last);
+            addSegment(place(points[i]), place(points[i + 1]), butt && i == 0, butt && i + 1 == last);
         if (subpath.closed)
-            addSegment(mapping.map(points[last]), mapping.map(points[0]), false, false);
+            addSegment(place(points[last]), place(points[0]), false, false);
     }
     if (m_segments.empty())
         return;
     sortIntoGroups();
-    const QRectF extent = mapping.mapRect(path.boundingRect());
     paintColumns(extent, layers);
     paintRows(extent, layers);
     drawGroups(target, layers);
+}
+
+QPointF StrokeRasterizer::hairlineShift(QRectF extent)
+{
+    const auto toCentre = [](double at) { return std::floor(at) + 0.5 - at; };
+    return {extent.width() == 0 ? toCentre(extent.left()) : 0.0, extent.height() == 0 ? toCentre(extent.top()) : 0.0};
 }
 
 void StrokeRasterizer::addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd)
@@ -300,6 +320,7 @@ template <bool squareEnds>
 
 // The layers blended over one row of a group of columns by its distances,
 // which it leaves untouched for the next group.
+template <bool sharedWidths>
 [[gnu::always_inline]] inline void StrokeRasterizer::blendRow(TargetRows target, int x, int y,
                                                               std::span<const StrokeLayer> layers)
 {
@@ -328,13 +349,7 @@ template <bool squareEnds>
         group = spare.data();
     }
     PixelGroup under(group);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const Floats halfWidth = float(layers[i].halfWidth) * inverseSlant;
-        const Floats width = halfWidth + halfWidth;
-        const Floats most = width > 1.0f ? 1.0f : width;
-        Floats coverage = halfWidth - across + 0.5f;
-        coverage = coverage > most ? most : coverage;
-        coverage = coverage < 0.0f ? 0.0f : coverage;
+    const auto blendLayer = [&](std::size_t i, const Floats &coverage) {
         const float *planes = m_layerPlanes[i];
         const Channels row = planes ? Channels{} : m_rowPaints[i * std::size_t(m_height) + std::size_t(y)];
         std::array<Floats, 4> source;
@@ -345,6 +360,27 @@ template <bool squareEnds>
             source[channel] = plane * coverage;
         }
         under.blend(source, coverage, layers[i].paint.blendMode);
+    };
+    for (std::size_t i = 0; i < layers.size();) {
+        const Floats halfWidth = float(layers[i].halfWidth) * inverseSlant;
+        Floats coverage = halfWidth - across + 0.5f;
+        coverage = coverage > 1.0f ? 1.0f : coverage;
+        coverage = coverage < 0.0f ? 0.0f : coverage;
+        const std::size_t end = sharedWidths ? m_runEnd[i] : i + 1;
+        if (end == i + 1) {
+            blendLayer(i, coverage);
+        } else {
+            // Layers of one width (a glow and a core both drawn a pixel wide)
+            // cover each pixel alike and are blended as one: the core over
+            // the glows by parts would light a line split between two rows
+            // more than one lying on a row.
+            const PixelGroup before = under;
+            for (std::size_t k = i; k < end; ++k)
+                blendLayer(k, Floats{} + 1.0f);
+            for (std::size_t channel = 0; channel < 4; ++channel)
+                under.planes[channel] = before.planes[channel] + (under.planes[channel] - before.planes[channel]) * coverage;
+        }
+        i = end;
     }
     under.store(group);
     if (count < lanes)
@@ -354,13 +390,14 @@ template <bool squareEnds>
 // Blends the layers over a group of columns on the rows that segments
 // reached: the others hold no distance. Inlined into drawGroups(), as
 // addDistances().
+template <bool sharedWidths>
 [[gnu::always_inline]] inline void StrokeRasterizer::composite(TargetRows target, int x,
                                                                std::span<const StrokeLayer> layers)
 {
     for (std::size_t word = 0; word < m_rowsReached.size(); ++word) {
         for (std::uint64_t reached = std::exchange(m_rowsReached[word], 0); reached != 0; reached &= reached - 1) {
             const int y = int(word) * column_groups::bitsPerWord + std::countr_zero(reached);
-            blendRow(target, x, y, layers);
+            blendRow<sharedWidths>(target, x, y, layers);
         }
     }
 }
@@ -383,6 +420,9 @@ SONOLUME_PIXEL_LOOP void StrokeRasterizer::drawGroups(QImage &image, std::span<c
             else
                 addDistances<false>(segment, x);
         }
-        composite(target, x, layers);
+        if (m_sharedWidths)
+            composite<true>(target, x, layers);
+        else
+            composite<false>(target, x, layers);
     }
 }

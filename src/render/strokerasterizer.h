@@ -30,19 +30,22 @@ struct StrokeLayer {
 // or upright segment, down to 0.71 at 45 degrees. Each layer of half width r
 // then covers the pixel by
 //
-//     clamp((r - d) / s + 0.5, 0, min(2 r / s, 1))
+//     clamp((r - d) / s + 0.5, 0, 1)
 //
 // which is the line's width across the pixel's column (or row, for a steep
 // segment), r / s either side, averaged over the pixel's height: the pixels
 // of a column add up to exactly the light of the width, wherever the line
-// crosses them. A line under a pixel wide so fades in brightness along its
-// whole length instead of thinning into beads where it passes between pixel
-// centres. So the stroke is a union of capsules (round joins and caps),
-// nothing is blended twice where the path overlaps itself, and several
-// layers along the same path (a glow under a core) share one distance pass.
-// A group's distances stay in the nearest cache from the first segment to
-// the blending, which a buffer of them across the whole strip did not: the
-// waveform styles draw a seventh faster this way.
+// crosses them, so it is as bright along its whole length instead of beading
+// where it passes between pixel centres. A layer under one device pixel wide
+// is drawn one pixel wide (r = 0.5), with its own alpha and blend mode, as
+// hairlines are: spread by area it would give each pixel only a share of its
+// colour, and a thin line would all but vanish on a 1x screen. So the stroke
+// is a union of capsules (round joins and caps), nothing is blended twice
+// where the path overlaps itself, and several layers along the same path (a
+// glow under a core) share one distance pass. A group's distances stay in
+// the nearest cache from the first segment to the blending, which a buffer
+// of them across the whole strip did not: the waveform styles draw a seventh
+// faster this way.
 class StrokeRasterizer {
 public:
     static constexpr std::size_t maxLayers = 8;
@@ -56,6 +59,8 @@ public:
 
     // Columns the passes work at once: one vector.
     static constexpr int groupWidth = 8;
+    // The half width of the thinnest line drawn: one device pixel wide.
+    static constexpr double thinnestHalfWidth = 0.5;
 
 private:
     // A segment in device pixels, with what every group it reaches needs.
@@ -77,6 +82,11 @@ private:
         qsizetype bytesPerLine;
     };
 
+    // A level or upright line one pixel wide that lies across the edge
+    // between two rows (columns), as the mirror's spine and a silent
+    // waveform do on a 1x screen, would light both by halves: it moves to
+    // the centre of the pixels it mostly covers. extent is the path's.
+    static QPointF hairlineShift(QRectF extent);
     void prepare(int width, int height, float reach);
     void addSegment(QPointF a, QPointF b, bool buttStart, bool buttEnd);
     void sortIntoGroups();
@@ -85,7 +95,10 @@ private:
     void drawGroups(QImage &target, std::span<const StrokeLayer> layers);
     template <bool squareEnds>
     void addDistances(const Segment &segment, int x);
+    // sharedWidths: m_sharedWidths, fixed for each copy of the loop.
+    template <bool sharedWidths>
     void composite(TargetRows target, int x, std::span<const StrokeLayer> layers);
+    template <bool sharedWidths>
     void blendRow(TargetRows target, int x, int y, std::span<const StrokeLayer> layers);
 
     int m_width = 0;
@@ -125,6 +138,9 @@ private:
     unsigned m_strokeCount = 0;
     // The planes of each layer of the stroke being drawn.
     std::array<const float *, maxLayers> m_layerPlanes{};
+    // Where the run of layers of one width that begins at each layer ends.
+    std::array<std::size_t, maxLayers> m_runEnd{};
+    bool m_sharedWidths = false; // whether any run holds more than one layer
     // Per layer whose paint is the same along a row, its paint on each row.
     std::vector<pixel_blend::Channels> m_rowPaints;
 };
