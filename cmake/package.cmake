@@ -7,6 +7,8 @@
 # the binaries keep the plain name sonolume.
 set(SONOLUME_APP_ID io.github.sonolume.Sonolume)
 target_compile_definitions(sonolume_core PUBLIC SONOLUME_APP_ID="${SONOLUME_APP_ID}")
+# The sound server shows it beside every stream of the program.
+target_compile_definitions(sonolume_audio PRIVATE SONOLUME_APP_ID="${SONOLUME_APP_ID}")
 
 set(SONOLUME_SCREENSHOT_URL "" CACHE STRING
   "Web address where docs/styles.png is published, for the AppStream screenshot (none when empty)")

@@ -10,10 +10,12 @@ namespace {
 constexpr std::uint32_t systemAudioFragmentFrames = 512;
 constexpr std::uint32_t microphoneFragmentFrames = 1024;
 
-PulseCapture::Request requestFor(AudioSource source)
+PulseCapture::Request requestFor(AudioSource source, const CaptureRoute &route)
 {
-    return source == AudioSource::systemAudio ? PulseCapture::Request{"System audio", systemAudioFragmentFrames}
-                                              : PulseCapture::Request{"Microphone", microphoneFragmentFrames};
+    const QString name =
+        QStringLiteral("Visualizer: ") + (route.recorded.isEmpty() ? route.source : route.recorded);
+    return source == AudioSource::systemAudio ? PulseCapture::Request{name, systemAudioFragmentFrames, true}
+                                              : PulseCapture::Request{name, microphoneFragmentFrames, false};
 }
 
 } // namespace
@@ -64,6 +66,7 @@ void CaptureSession::streamEvent(PulseCapture::Event event, const QString &error
 {
     switch (event) {
     case PulseCapture::Event::started:
+        m_streamState = StreamState::started;
         m_failedTries = 0;
         m_notify(Event::delivering, {});
         break;
@@ -97,8 +100,7 @@ void CaptureSession::cancelRetry()
 
 void CaptureSession::follow(bool reopen)
 {
-    pa_context *context = m_connection->context();
-    if (!context)
+    if (!m_connection->context())
         return;
     const CaptureRoute route = CaptureRoute::of(m_source, m_selection, m_connection->picture());
     // A stream the server ended is opened again at once where the picture
@@ -107,11 +109,13 @@ void CaptureSession::follow(bool reopen)
     const bool explained = m_streamFailed && route.source != m_route.source;
     if (!reopen && m_routed && route.sameStream(m_route) && !explained) {
         m_route = route;
+        restWhileSilent();
         return;
     }
     cancelRetry();
     m_stream.reset();
     m_streamFailed = false;
+    m_streamState = StreamState::opening;
     m_route = route;
     m_routed = true;
     if (route.isNone()) {
@@ -119,6 +123,18 @@ void CaptureSession::follow(bool reopen)
         return;
     }
     m_stream = std::make_unique<PulseCapture>(
-        m_loop, context, route, requestFor(m_source), m_frames, m_feed,
+        m_loop, route, requestFor(m_source, route), m_frames, m_feed,
         [this](PulseCapture::Event event, const QString &error) { streamEvent(event, error); });
+    restWhileSilent();
+}
+
+void CaptureSession::restWhileSilent()
+{
+    // PipeWire makes a passive stream of an output only once something
+    // plays there: until then there is nothing to hear, and capture is in
+    // place all the same.
+    if (m_route.silent && m_streamState == StreamState::opening) {
+        m_streamState = StreamState::waitingForSound;
+        m_notify(Event::idle, {});
+    }
 }

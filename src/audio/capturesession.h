@@ -19,7 +19,7 @@ class CaptureSession {
 public:
     enum class Event {
         delivering,   // a stream delivers audio
-        idle,         // connected, but there is nothing to record: silence
+        idle,         // connected, but there is nothing to record, or nothing plays on the output read: silence
         streamFailed, // the server is there, the stream is not; trying again
         serverLost,   // no server (never, or no longer); trying again if asked to
     };
@@ -38,6 +38,8 @@ private:
     void streamEvent(PulseCapture::Event event, const QString &error);
     // Opens the stream the route asks for now, unless the one open serves it.
     void follow(bool reopen);
+    // Tells of silence once, while a stream waits for its output to play.
+    void restWhileSilent();
     void cancelRetry();
     static void retryDue(void *self);
 
@@ -54,5 +56,7 @@ private:
     pa_time_event *m_retry = nullptr;
     int m_failedTries = 0;
     bool m_streamFailed = false; // the server ended the stream open now
+    enum class StreamState { opening, waitingForSound, started };
+    StreamState m_streamState = StreamState::opening;
     QString m_streamError;
 };

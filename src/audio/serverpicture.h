@@ -19,6 +19,7 @@ struct ServerPicture {
         QString name;
         QString description;
         QString monitor; // the name of the source that records it
+        bool playing;    // something plays into it (it is neither idle nor suspended)
     };
     struct Source {
         std::uint32_t index;

@@ -51,18 +51,23 @@ ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &argume
     return run;
 }
 
-void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate) const
+void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate,
+                            const std::vector<bool> &toneOn) const
 {
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = 1;
+    info.channels = int(toneOn.size());
     info.format = format | SF_FORMAT_PCM_16;
     SNDFILE *file = sf_open(QFile::encodeName(path(name)).constData(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<float> samples(std::size_t(seconds * sampleRate));
-    for (std::size_t k = 0; k < samples.size(); ++k)
-        samples[k] = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
-    sf_write_float(file, samples.data(), sf_count_t(samples.size()));
+    const std::size_t frames = std::size_t(seconds * sampleRate);
+    std::vector<float> samples(frames * toneOn.size());
+    for (std::size_t k = 0; k < frames; ++k)
+        for (std::size_t channel = 0; channel < toneOn.size(); ++channel)
+            if (toneOn[channel])
+                samples[k * toneOn.size() + channel] =
+                    float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
+    sf_writef_float(file, samples.data(), sf_count_t(frames));
     sf_close(file);
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <vector>
+
 // How a tool runs beside its arguments.
 struct ToolSetting {
     QString stdoutFile;        // standard output goes there when given
@@ -29,8 +31,11 @@ public:
     Run run(const QString &tool, const QStringList &arguments, const ToolSetting &setting = {}) const;
 
     // A 440 Hz tone, seconds long, as 16-bit PCM in the given libsndfile
-    // format (SF_FORMAT_WAV, SF_FORMAT_FLAC, ...) at the given rate.
-    void writeTone(const QString &name, double seconds, int format, int sampleRate = 44100) const;
+    // format (SF_FORMAT_WAV, SF_FORMAT_FLAC, ...) at the given rate, with
+    // one channel per entry of toneOn: the tone where it is true, silence
+    // where it is false.
+    void writeTone(const QString &name, double seconds, int format, int sampleRate = 44100,
+                   const std::vector<bool> &toneOn = {true}) const;
     // Zeroes bytes from a fraction of the way into a file, as a bad sector or
     // a broken copy would.
     void damage(const QString &name, double fraction, int bytes) const;
