@@ -36,22 +36,12 @@ protected:
     {
         if (!sharedServerConfigured())
             GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
-        m_defaultSink = pactl({QStringLiteral("get-default-sink")}).trimmed();
-        m_defaultSource = pactl({QStringLiteral("get-default-source")}).trimmed();
+        defaults = std::make_unique<DefaultsKept>();
         analyzer._bandCount = bandCount;
-    }
-    void TearDown() override
-    {
-        if (!m_defaultSink.isEmpty())
-            pactl({QStringLiteral("set-default-sink"), m_defaultSink});
-        if (!m_defaultSource.isEmpty())
-            pactl({QStringLiteral("set-default-source"), m_defaultSource});
     }
 
     RealtimeAnalyzer analyzer;
-
-private:
-    QString m_defaultSink, m_defaultSource;
+    std::unique_ptr<DefaultsKept> defaults;
 };
 
 // A chosen output that is missing gives way to the default, and is heard

@@ -66,16 +66,8 @@ protected:
     {
         if (!sharedServerConfigured())
             GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
-        m_defaultSink = pactl({QStringLiteral("get-default-sink")}).trimmed();
-        m_defaultSource = pactl({QStringLiteral("get-default-source")}).trimmed();
+        defaults = std::make_unique<DefaultsKept>();
         analyzer._bandCount = bandCount;
-    }
-    void TearDown() override
-    {
-        if (!m_defaultSink.isEmpty())
-            pactl({QStringLiteral("set-default-sink"), m_defaultSink});
-        if (!m_defaultSource.isEmpty())
-            pactl({QStringLiteral("set-default-source"), m_defaultSource});
     }
 
     bool startLive(AudioSource source)
@@ -94,7 +86,7 @@ protected:
     }
 
     RealtimeAnalyzer analyzer;
-    QString m_defaultSink, m_defaultSource;
+    std::unique_ptr<DefaultsKept> defaults;
 };
 
 // An output or an application's playback is read, not recorded from a
@@ -111,9 +103,9 @@ TEST_F(LiveManners, TheStreamSaysWhoRecordsWhatAndOnlyTheMicrophoneShowsAsARecor
         QString recorded;
         bool readsOutput;
     } cases[] = {
-        {"system audio", AudioSource::systemAudio, {}, descriptionOf("sinks", m_defaultSink), true},
+        {"system audio", AudioSource::systemAudio, {}, descriptionOf("sinks", defaults->sink()), true},
         {"one application", AudioSource::systemAudio, {{}, QStringLiteral("mannersapp"), {}}, QStringLiteral("mannersapp"), true},
-        {"the microphone", AudioSource::microphone, {}, descriptionOf("sources", m_defaultSource), false},
+        {"the microphone", AudioSource::microphone, {}, descriptionOf("sources", defaults->source()), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,16 +140,16 @@ TEST_F(LiveManners, AnIdleOutputSleepsUnderCaptureAndWakesForASound)
     const int idleMs = onPipeWire() ? 5000 : 1000;
     SpectrumWatch watch(analyzer, high);
     ASSERT_TRUE(startLive(AudioSource::systemAudio));
-    ASSERT_TRUE(oneStreamOn(m_defaultSink + QStringLiteral(".monitor")));
+    ASSERT_TRUE(oneStreamOn(defaults->sink() + QStringLiteral(".monitor")));
     QElapsedTimer sinceStart;
     sinceStart.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sinkState(m_defaultSink) == QStringLiteral("SUSPENDED"); }, idleMs + 3000))
-        << "the output under capture stays " << sinkState(m_defaultSink).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinkState(defaults->sink()) == QStringLiteral("SUSPENDED"); }, idleMs + 3000))
+        << "the output under capture stays " << sinkState(defaults->sink()).toStdString();
     EXPECT_EQ(analyzer.captureStatus.get(), CaptureStatus::live);
     EXPECT_EQ(analyzer.spectrumData.get(), std::vector<float>(bandCount, 0.0f));
     // Still suspended a moment later: capture does not wake it either.
     QTest::qWait(500);
-    EXPECT_EQ(sinkState(m_defaultSink), QStringLiteral("SUSPENDED"));
+    EXPECT_EQ(sinkState(defaults->sink()), QStringLiteral("SUSPENDED"));
 
     TonePlayer tone(high, high);
     EXPECT_TRUE(watch.waitForTone(promptMs)) << "the first sound after the output slept did not show";
@@ -179,7 +171,7 @@ TEST_F(LiveManners, AnOutputUnpluggedIsNeverReplacedByTheDefaultInput)
     auto unplugged = std::make_unique<NullSink>(QStringLiteral("fa"));
     pactl({QStringLiteral("set-default-sink"), QStringLiteral("fa")});
     TonePlayer lowTone(low, low, QStringLiteral("fa"));
-    TonePlayer highTone(high, high, m_defaultSink);
+    TonePlayer highTone(high, high, defaults->sink());
     ASSERT_TRUE(lowTone.waitUntilPlaying());
     ASSERT_TRUE(highTone.waitUntilPlaying());
     ASSERT_TRUE(startLive(AudioSource::systemAudio));
@@ -188,7 +180,7 @@ TEST_F(LiveManners, AnOutputUnpluggedIsNeverReplacedByTheDefaultInput)
     unplugged.reset();
     QElapsedTimer sinceUnplugged;
     sinceUnplugged.start();
-    const int newDefault = sourceIndex(m_defaultSink + QStringLiteral(".monitor"));
+    const int newDefault = sourceIndex(defaults->sink() + QStringLiteral(".monitor"));
     bool onNewDefault = false;
     while (!onNewDefault && sinceUnplugged.elapsed() < 3000) {
         for (const RecordStream &stream : recordStreams()) {

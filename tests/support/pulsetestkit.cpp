@@ -250,6 +250,20 @@ bool TonePlayer::waitUntilPlaying()
     return flowing;
 }
 
+DefaultsKept::DefaultsKept()
+    : m_sink(pactl({QStringLiteral("get-default-sink")}).trimmed())
+    , m_source(pactl({QStringLiteral("get-default-source")}).trimmed())
+{
+}
+
+DefaultsKept::~DefaultsKept()
+{
+    if (!m_sink.isEmpty())
+        pactl({QStringLiteral("set-default-sink"), m_sink});
+    if (!m_source.isEmpty())
+        pactl({QStringLiteral("set-default-source"), m_source});
+}
+
 NullSink::NullSink(const QString &name)
     : m_module(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                       QStringLiteral("sink_name=") + name})

@@ -109,6 +109,23 @@ private:
     QProcess m_player;
 };
 
+// Puts the server's default output and input back, when destroyed, as they
+// were when it was made: for tests that change them.
+class DefaultsKept {
+public:
+    DefaultsKept();
+    ~DefaultsKept();
+    DefaultsKept(const DefaultsKept &) = delete;
+    DefaultsKept &operator=(const DefaultsKept &) = delete;
+
+    const QString &sink() const { return m_sink; }
+    const QString &source() const { return m_source; }
+
+private:
+    QString m_sink;
+    QString m_source;
+};
+
 // A null sink for the life of the object.
 class NullSink {
 public:
