@@ -6,8 +6,11 @@
 // Each repetition plays the tone, then silence, then switches the player to
 // the tone again and measures that: after 0.4 s of silence (a pause in music:
 // the analysis window holds none of the previous tone) and after 2.5 s
-// (nothing playing: capture has come to rest, reading less often). Two
-// figures:
+// (nothing playing: capture has come to rest, reading less often). A third
+// figure pauses the player instead (corked: nothing plays into the sink)
+// until the server has suspended the idle sink, as a desktop's does when
+// nothing plays, and measures the first sound after it wakes the sink. Two
+// figures each:
 //   the reported time: measured on the sink's clock, from the tone's first
 //     frame being played to the playing position when the analysis arrives;
 //   "from_write_ms": wall time from handing the tone's first frame to the
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/stream.h>
 
 #include <QCoreApplication>
@@ -78,6 +82,27 @@ public:
 
     bool isPlaying() const { return m_playing.load(); }
     void setTone(bool on) { m_toneWanted.store(on); }
+    // Pauses the stream, or plays it on; nothing is written while it is paused.
+    void setPaused(bool paused)
+    {
+        PulseMainLoop::Lock lock(m_loop);
+        if (pa_operation *corking = pa_stream_cork(m_stream, paused, nullptr, nullptr))
+            pa_operation_unref(corking);
+    }
+    // Asks whether the sink played into is suspended; sinkSuspended() answers.
+    void askWhetherSuspended()
+    {
+        PulseMainLoop::Lock lock(m_loop);
+        m_suspended.store(false);
+        const auto answer = [](pa_context *, const pa_sink_info *info, int, void *self) {
+            if (info)
+                static_cast<TonePlayback *>(self)->m_suspended.store(info->state == PA_SINK_SUSPENDED);
+        };
+        if (pa_operation *asking =
+                pa_context_get_sink_info_by_index(m_context, pa_stream_get_device_index(m_stream), answer, this))
+            pa_operation_unref(asking);
+    }
+    bool sinkSuspended() const { return m_suspended.load(); }
     bool toneWritten() const { return m_toneWritten.load(); }
     Clock::time_point toneWrittenAt()
     {
@@ -151,9 +176,16 @@ private:
     std::atomic<bool> m_toneWanted{false};
     std::atomic<bool> m_toneWritten{false};
     std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_suspended{false};
 };
 
-void toneToAnalysis(benchmark::State &state)
+// How the quiet before the measured tone comes about.
+enum class Quiet {
+    silence,   // the player writes silence for quiet_ms
+    suspended, // the player pauses until the server has suspended the sink
+};
+
+void toneToAnalysis(benchmark::State &state, Quiet quiet)
 {
     const auto quietMs = int(state.range(0));
     TonePlayback player;
@@ -196,10 +228,28 @@ void toneToAnalysis(benchmark::State &state)
         player.setTone(true);
         QTest::qWait(soundBeforeMs);
         player.setTone(false);
-        QTest::qWait(quietMs);
+        if (quiet == Quiet::suspended) {
+            QTest::qWait(soundBeforeMs); // the silence written plays out
+            player.setPaused(true);
+            const bool suspended = QTest::qWaitFor(
+                [&] {
+                    player.askWhetherSuspended();
+                    QTest::qWait(100);
+                    return player.sinkSuspended();
+                },
+                quietMs);
+            if (!suspended) {
+                state.SkipWithError("the idle sink was not suspended (PulseAudio needs module-suspend-on-idle)");
+                return;
+            }
+        } else {
+            QTest::qWait(quietMs);
+        }
         played.reset();
         toneOn = true;
         player.setTone(true);
+        if (quiet == Quiet::suspended)
+            player.setPaused(false);
         giveUp.start(2000);
         waitForTone.exec();
         giveUp.stop();
@@ -214,18 +264,22 @@ void toneToAnalysis(benchmark::State &state)
     state.counters["of_target"] = *played / targetSeconds;
 }
 
+void repeated(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(15)
+        ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+        ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+        ->Unit(benchmark::kMillisecond);
+}
+
 // After a pause longer than one analysis window (85 ms), as between tracks,
 // and after silence long enough for capture to rest.
-BENCHMARK(toneToAnalysis)
-    ->ArgName("quiet_ms")
-    ->Arg(400)
-    ->Arg(2500)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
-    ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(toneToAnalysis, silence, Quiet::silence)->ArgName("quiet_ms")->Arg(400)->Arg(2500)->Apply(repeated);
+// After the sink has slept: quiet_ms is the longest wait for the server to
+// suspend it (PipeWire's session manager takes 5 s of idleness).
+BENCHMARK_CAPTURE(toneToAnalysis, suspended, Quiet::suspended)->ArgName("quiet_ms")->Arg(10000)->Apply(repeated);
 
 } // namespace
 

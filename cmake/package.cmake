@@ -7,6 +7,8 @@
 # the binaries keep the plain name sonolume.
 set(SONOLUME_APP_ID io.github.sonolume.Sonolume)
 target_compile_definitions(sonolume_core PUBLIC SONOLUME_APP_ID="${SONOLUME_APP_ID}")
+# The sound server shows it beside every stream of the program.
+target_compile_definitions(sonolume_audio PRIVATE SONOLUME_APP_ID="${SONOLUME_APP_ID}")
 
 # Who answers for the package, and where the project lives on the web. The
 # project has no public home, contact address or screenshot address yet: by

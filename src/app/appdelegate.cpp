@@ -4,6 +4,7 @@
 #include "app/statusitemcontroller.h"
 #include "app/stripwindow.h"
 #include "audio/realtimeanalyzer.h"
+#include "audio/sourceswitch.h"
 #include "settings/colormanager.h"
 #include "touchbar/touchbarwindowcontroller.h"
 
@@ -48,6 +49,7 @@ void AppDelegate::followCaptureChoice()
                 this, [this] { m_analyzer->select(m_colorManager->captureSelection()); }, Qt::QueuedConnection);
         }));
     m_analyzer->select(m_colorManager->captureSelection());
+    m_sourceSwitch = std::make_unique<SourceSwitch>(*m_analyzer, m_colorManager->audioSource);
 }
 
 void AppDelegate::applicationWillTerminate()

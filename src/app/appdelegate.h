@@ -10,6 +10,7 @@
 class ColorManager;
 class RealtimeAnalyzer;
 class SensitivityLink;
+class SourceSwitch;
 class StatusItemController;
 class TouchBarWindowController;
 
@@ -34,13 +35,15 @@ public:
     ColorManager *colorManager() const { return m_colorManager.get(); }
 
 private:
-    // Capture moves at once to the output, input or application the user picks.
+    // Capture moves at once to the output, input or application the user
+    // picks, and to the source the store names, from wherever it changes.
     void followCaptureChoice();
 
     QString m_settingsPath;
     // Destroyed in reverse: the controllers go before what they hold.
     std::unique_ptr<ColorManager> m_colorManager;
     std::unique_ptr<RealtimeAnalyzer> m_analyzer;
+    std::unique_ptr<SourceSwitch> m_sourceSwitch;
     std::unique_ptr<TouchBarWindowController> m_touchBarController;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<SensitivityLink> m_sensitivityLink;

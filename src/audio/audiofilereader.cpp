@@ -1,5 +1,7 @@
 #include "audio/audiofilereader.h"
 
+#include "audio/channelmix.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -80,19 +82,19 @@ bool AudioFileReader::open(const QString &path)
     return true;
 }
 
-const std::vector<float> &AudioFileReader::readFirstChannel(int frames)
+const std::vector<float> &AudioFileReader::readMix(int frames)
 {
-    m_firstChannel.clear();
+    m_mix.clear();
     if (!m_file || m_failed || frames <= 0)
-        return m_firstChannel;
+        return m_mix;
     m_interleaved.resize(std::size_t(frames) * std::size_t(m_channels));
-    const sf_count_t read = sf_readf_float(m_file, m_interleaved.data(), frames);
-    for (sf_count_t frame = 0; frame < read; ++frame)
-        m_firstChannel.push_back(m_interleaved[std::size_t(frame) * std::size_t(m_channels)]);
-    m_framesRead += qint64(std::max<sf_count_t>(read, 0));
+    const sf_count_t read = std::max<sf_count_t>(sf_readf_float(m_file, m_interleaved.data(), frames), 0);
+    m_mix.resize(std::size_t(read));
+    mixChannels(m_interleaved.data(), std::size_t(read), m_channels, m_mix.data());
+    m_framesRead += qint64(read);
     if (read < frames)
         checkShortRead();
-    return m_firstChannel;
+    return m_mix;
 }
 
 // A short read is the end of the file unless the decoder saw an error, or

@@ -8,7 +8,8 @@
 
 struct sf_private_tag;
 
-// Reads the first channel of any file libsndfile understands, block by block.
+// Reads any file libsndfile understands, block by block, as the mix of its
+// channels (their mean per frame; a mono file's samples as they are).
 class AudioFileReader {
 public:
     AudioFileReader() = default;
@@ -25,10 +26,10 @@ public:
     // The length in sample frames, where the file tells it (a stream may not).
     std::optional<qint64> frames() const { return m_frames; }
 
-    // Reads up to frames frames and returns the first channel's samples;
+    // Reads up to frames frames and returns their mix;
     // an empty result means the end of the file, or damage the decoder
     // cannot read past: then failed() is true and errorString() says where.
-    const std::vector<float> &readFirstChannel(int frames);
+    const std::vector<float> &readMix(int frames);
     bool failed() const { return m_failed; }
 
 private:
@@ -45,5 +46,5 @@ private:
     qint64 m_framesRead = 0;
     bool m_failed = false;
     std::vector<float> m_interleaved;
-    std::vector<float> m_firstChannel;
+    std::vector<float> m_mix;
 };

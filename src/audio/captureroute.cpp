@@ -15,16 +15,22 @@ CaptureRoute systemAudioRoute(const CaptureSelection &selection, const ServerPic
         // The application's stream, on whichever sink it plays to now.
         const ServerPicture::Playback *playback = server.playbackOf(selection.app);
         sink = playback ? server.sinkAt(playback->sink) : nullptr;
-        if (sink)
+        if (sink) {
             route.playback = playback->index;
+            route.recorded = selection.app;
+        }
     } else {
         if (!selection.output.isEmpty())
             sink = server.sinkNamed(selection.output);
         if (!sink)
             sink = server.sinkNamed(server.defaultSink);
     }
-    if (sink)
+    if (sink) {
         route.source = sink->monitor;
+        route.silent = !sink->playing;
+        if (route.recorded.isEmpty())
+            route.recorded = sink->description;
+    }
     return route;
 }
 
@@ -39,6 +45,7 @@ CaptureRoute microphoneRoute(const CaptureSelection &selection, const ServerPict
     // The source's own rate and channel layout, so the server neither
     // resamples nor remixes; only the sample format is ours.
     route.source = source->name;
+    route.recorded = source->description;
     route.spec = source->spec;
     route.spec.format = PA_SAMPLE_FLOAT32NE;
     route.map = source->map;

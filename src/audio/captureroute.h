@@ -14,6 +14,8 @@
 struct CaptureRoute {
     QString source; // empty: nothing to record (no device, or the application plays nothing)
     std::uint32_t playback = PA_INVALID_INDEX;
+    QString recorded; // what the desktop calls the device or application recorded
+    bool silent = false; // nothing plays on the output read (it is idle, or suspended)
     pa_sample_spec spec{};
     pa_channel_map map{};
 

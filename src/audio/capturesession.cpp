@@ -9,11 +9,15 @@ namespace {
 // About one analysis hop at a time from a monitor; a microphone may be slower.
 constexpr std::uint32_t systemAudioFragmentFrames = 512;
 constexpr std::uint32_t microphoneFragmentFrames = 1024;
+// Longer than the capture thread lets packets gather, even at rest.
+constexpr int silenceCheckMs = 150;
 
-PulseCapture::Request requestFor(AudioSource source)
+PulseCapture::Request requestFor(AudioSource source, const CaptureRoute &route)
 {
-    return source == AudioSource::systemAudio ? PulseCapture::Request{"System audio", systemAudioFragmentFrames}
-                                              : PulseCapture::Request{"Microphone", microphoneFragmentFrames};
+    const QString name =
+        QStringLiteral("Visualizer: ") + (route.recorded.isEmpty() ? route.source : route.recorded);
+    return source == AudioSource::systemAudio ? PulseCapture::Request{name, systemAudioFragmentFrames, true}
+                                              : PulseCapture::Request{name, microphoneFragmentFrames, false};
 }
 
 } // namespace
@@ -34,6 +38,7 @@ CaptureSession::CaptureSession(PulseMainLoop &loop, AudioSource source, const Ca
 CaptureSession::~CaptureSession()
 {
     cancelRetry();
+    cancelSilenceCheck();
     m_stream.reset();
     m_connection.reset();
 }
@@ -53,6 +58,7 @@ void CaptureSession::connectionEvent(PulseConnection::Event event, const QString
         break;
     case PulseConnection::Event::lost:
         cancelRetry();
+        cancelSilenceCheck();
         m_stream.reset();
         m_routed = false;
         m_notify(Event::serverLost, error);
@@ -97,8 +103,7 @@ void CaptureSession::cancelRetry()
 
 void CaptureSession::follow(bool reopen)
 {
-    pa_context *context = m_connection->context();
-    if (!context)
+    if (!m_connection->context())
         return;
     const CaptureRoute route = CaptureRoute::of(m_source, m_selection, m_connection->picture());
     // A stream the server ended is opened again at once where the picture
@@ -107,18 +112,58 @@ void CaptureSession::follow(bool reopen)
     const bool explained = m_streamFailed && route.source != m_route.source;
     if (!reopen && m_routed && route.sameStream(m_route) && !explained) {
         m_route = route;
+        watchForSilence();
         return;
     }
     cancelRetry();
     m_stream.reset();
     m_streamFailed = false;
+    cancelSilenceCheck();
+    m_silenceTold = false;
     m_route = route;
     m_routed = true;
     if (route.isNone()) {
         m_notify(Event::idle, {});
         return;
     }
+    const auto feed = [this](const float *samples, int count, float sampleRate) {
+        ++m_feeds;
+        return m_feed(samples, count, sampleRate);
+    };
     m_stream = std::make_unique<PulseCapture>(
-        m_loop, context, route, requestFor(m_source), m_frames, m_feed,
+        m_loop, route, requestFor(m_source, route), m_frames, feed,
         [this](PulseCapture::Event event, const QString &error) { streamEvent(event, error); });
+    watchForSilence();
+}
+
+void CaptureSession::watchForSilence()
+{
+    if (!m_route.silent || !m_stream) {
+        cancelSilenceCheck();
+        m_silenceTold = false;
+        return;
+    }
+    if (m_silenceTold || m_silenceCheck)
+        return;
+    m_feedsBeforeCheck = m_feeds;
+    m_silenceCheck = PulseConnection::startTimer(m_loop, silenceCheckMs, silenceCheckDue, this);
+}
+
+void CaptureSession::silenceCheckDue(void *self)
+{
+    auto *session = static_cast<CaptureSession *>(self);
+    session->cancelSilenceCheck();
+    // PulseAudio sends silence while nothing plays, and the analysis sees
+    // it; PipeWire sends a passive stream nothing then (and makes a new one
+    // only once something plays): capture tells of the silence itself.
+    if (session->m_route.silent && session->m_feeds == session->m_feedsBeforeCheck) {
+        session->m_silenceTold = true;
+        session->m_notify(Event::idle, {});
+    }
+}
+
+void CaptureSession::cancelSilenceCheck()
+{
+    if (m_silenceCheck)
+        m_loop.api()->time_free(std::exchange(m_silenceCheck, nullptr));
 }

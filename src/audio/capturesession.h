@@ -19,7 +19,7 @@ class CaptureSession {
 public:
     enum class Event {
         delivering,   // a stream delivers audio
-        idle,         // connected, but there is nothing to record: silence
+        idle,         // connected, but there is nothing to record, or nothing plays on the output read: silence
         streamFailed, // the server is there, the stream is not; trying again
         serverLost,   // no server (never, or no longer); trying again if asked to
     };
@@ -38,6 +38,11 @@ private:
     void streamEvent(PulseCapture::Event event, const QString &error);
     // Opens the stream the route asks for now, unless the one open serves it.
     void follow(bool reopen);
+    // While nothing plays on the output read and the stream has gone
+    // quiet, tells of the silence once.
+    void watchForSilence();
+    static void silenceCheckDue(void *self);
+    void cancelSilenceCheck();
     void cancelRetry();
     static void retryDue(void *self);
 
@@ -54,5 +59,9 @@ private:
     pa_time_event *m_retry = nullptr;
     int m_failedTries = 0;
     bool m_streamFailed = false; // the server ended the stream open now
+    pa_time_event *m_silenceCheck = nullptr;
+    std::uint64_t m_feeds = 0; // buffers the stream delivered
+    std::uint64_t m_feedsBeforeCheck = 0;
+    bool m_silenceTold = false; // since nothing plays on the output read
     QString m_streamError;
 };

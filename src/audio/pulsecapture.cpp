@@ -1,15 +1,15 @@
 #include "audio/pulsecapture.h"
 
-#include "audio/captureroute.h"
+#include "audio/channelmix.h"
 #include "audio/frameschedule.h"
 #include "audio/pulsemainloop.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/proplist.h>
 #include <pulse/stream.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -18,19 +18,71 @@ constexpr std::uint32_t serverDefault = std::numeric_limits<std::uint32_t>::max(
 
 } // namespace
 
-PulseCapture::PulseCapture(PulseMainLoop &loop, pa_context *context, const CaptureRoute &route, Request request,
+PulseCapture::PulseCapture(PulseMainLoop &loop, const CaptureRoute &route, Request request,
                            const FrameSchedule &frames, Feed feed, Notify notify)
-    : m_loop(loop), m_context(context), m_frames(frames), m_feed(std::move(feed)), m_notify(std::move(notify))
+    : m_loop(loop)
+    , m_route(route)
+    , m_request(std::move(request))
+    , m_frames(frames)
+    , m_feed(std::move(feed))
+    , m_notify(std::move(notify))
+    , m_context(newPulseContext(loop))
 {
-    m_stream = pa_stream_new(m_context, request.name, &route.spec, &route.map);
+    if (!m_context) {
+        fail();
+        return;
+    }
+    pa_context_set_state_callback(m_context, contextStateChanged, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        fail();
+}
+
+PulseCapture::~PulseCapture()
+{
+    closePulseStream(m_stream);
+    closePulseContext(m_context);
+}
+
+void PulseCapture::contextStateChanged(pa_context *context, void *self)
+{
+    auto *capture = static_cast<PulseCapture *>(self);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        capture->openStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        capture->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseCapture::openStream()
+{
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, m_request.name.toUtf8().constData());
+    if (m_request.readsOutput) {
+        // For PipeWire, which ignores the flag below before 1.4.5: the link
+        // keeps no idle output awake; the stream is no recording of a
+        // device of its own (desktops then show no microphone in use); and
+        // when its output goes, it is not moved to a fallback, the default
+        // input among them: the session follows the new default itself.
+        pa_proplist_sets(properties, "node.passive", "true");
+        pa_proplist_sets(properties, "node.virtual", "true");
+        pa_proplist_sets(properties, "node.dont-fallback", "true");
+    }
+    m_stream = pa_stream_new_with_proplist(m_context, nullptr, &m_route.spec, &m_route.map, properties);
+    pa_proplist_free(properties);
     if (!m_stream) {
         fail();
         return;
     }
     pa_stream_set_state_callback(m_stream, streamStateChanged, this);
     pa_stream_set_read_callback(m_stream, streamReadable, this);
-    if (route.playback != PA_INVALID_INDEX)
-        pa_stream_set_monitor_stream(m_stream, route.playback);
+    if (m_route.playback != PA_INVALID_INDEX)
+        pa_stream_set_monitor_stream(m_stream, m_route.playback);
     // PulseAudio's default record buffering delays a monitor by far more
     // than a frame; ask for about one analysis hop at a time instead.
     pa_buffer_attr buffering;
@@ -38,16 +90,13 @@ PulseCapture::PulseCapture(PulseMainLoop &loop, pa_context *context, const Captu
     buffering.tlength = serverDefault;
     buffering.prebuf = serverDefault;
     buffering.minreq = serverDefault;
-    buffering.fragsize = std::uint32_t(request.fragmentFrames * pa_frame_size(&route.spec));
+    buffering.fragsize = std::uint32_t(m_request.fragmentFrames * pa_frame_size(&m_route.spec));
     // The stream stays where it is put: following the user's choice is ours.
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(m_stream, route.source.toUtf8().constData(), &buffering, flags) < 0)
+    // Reading an output, it lets that output sleep when nothing plays.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                         (m_request.readsOutput ? PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND : 0));
+    if (pa_stream_connect_record(m_stream, m_route.source.toUtf8().constData(), &buffering, flags) < 0)
         fail();
-}
-
-PulseCapture::~PulseCapture()
-{
-    closePulseStream(m_stream);
 }
 
 void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
@@ -58,6 +107,7 @@ void PulseCapture::streamStateChanged(pa_stream *stream, void *self)
         const pa_sample_spec *spec = pa_stream_get_sample_spec(stream);
         capture->m_sampleRate = float(spec->rate);
         capture->m_frameBytes = pa_frame_size(spec);
+        capture->m_channels = spec->channels;
         capture->m_notify(Event::started, {});
         break;
     }
@@ -84,25 +134,22 @@ void PulseCapture::streamReadable(pa_stream *stream, std::size_t readable, void 
             break;
         // A hole (data lost by the server) has no samples; it is only dropped.
         if (data && !capture->m_over && capture->m_frameBytes > 0)
-            wanted = capture->feedFirstChannel(data, bytes);
+            wanted = capture->feedMix(data, bytes);
         pa_stream_drop(stream);
         readable -= std::min(readable, bytes);
     }
     capture->holdUntilWanted(wanted);
 }
 
-int PulseCapture::feedFirstChannel(const void *data, std::size_t bytes)
+int PulseCapture::feedMix(const void *data, std::size_t bytes)
 {
     const std::size_t frames = bytes / m_frameBytes;
     if (frames == 0)
         return 0;
-    if (m_firstChannel.size() < frames)
-        m_firstChannel.resize(frames);
-    // Frames are interleaved; the first channel's sample leads each frame.
-    const auto *frame = static_cast<const unsigned char *>(data);
-    for (std::size_t i = 0; i < frames; ++i, frame += m_frameBytes)
-        std::memcpy(&m_firstChannel[i], frame, sizeof(float));
-    return m_feed(m_firstChannel.data(), int(frames), m_sampleRate);
+    if (m_mix.size() < frames)
+        m_mix.resize(frames);
+    mixChannels(data, frames, m_channels, m_mix.data());
+    return m_feed(m_mix.data(), int(frames), m_sampleRate);
 }
 
 void PulseCapture::holdUntilWanted(int frames)

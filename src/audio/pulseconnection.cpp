@@ -66,7 +66,7 @@ pa_time_event *PulseConnection::startTimer(PulseMainLoop &loop, int ms, void (*c
 void PulseConnection::connect()
 {
     m_lost = false;
-    m_context = pa_context_new(m_loop.api(), "Sonolume");
+    m_context = newPulseContext(m_loop);
     if (!m_context) {
         m_lost = true;
         m_notify(Event::lost, QStringLiteral("no PulseAudio context could be made"));
@@ -210,7 +210,8 @@ void PulseConnection::sinkReceived(pa_context *, const pa_sink_info *info, int e
     if (info)
         ServerPicture::store(connection->m_picture.sinks, ServerPicture::Sink{info->index, textOf(info->name),
                                                                               textOf(info->description),
-                                                                              textOf(info->monitor_source_name)});
+                                                                              textOf(info->monitor_source_name),
+                                                                              info->state == PA_SINK_RUNNING});
     connection->answered(eol);
 }
 

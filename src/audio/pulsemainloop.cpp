@@ -5,6 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/subscribe.h>
 #include <pulse/mainloop.h>
+#include <pulse/proplist.h>
 #include <pulse/stream.h>
 
 #include <pthread.h>
@@ -146,6 +147,16 @@ PulseMainLoop::Lock::~Lock()
     if (std::exchange(m_loop.m_waiting, false))
         ::eventfd_write(m_loop.m_wakeUp, 1);
     sanitizer_order::release(&m_loop);
+}
+
+pa_context *newPulseContext(PulseMainLoop &loop)
+{
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, SONOLUME_APP_ID);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, SONOLUME_APP_ID);
+    pa_context *context = pa_context_new_with_proplist(loop.api(), "Sonolume", properties);
+    pa_proplist_free(properties);
+    return context;
 }
 
 void closePulseStream(pa_stream *stream)

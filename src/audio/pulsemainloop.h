@@ -72,8 +72,13 @@ private:
     std::thread m_thread;
 };
 
+// A connection to the sound server on the loop, not yet connected, that
+// names the program (its name, desktop entry id and icon) to the server and
+// to the desktop's sound settings; null when none could be made.
+pa_context *newPulseContext(PulseMainLoop &loop);
 // With the loop's lock held: detach every callback, close and release, so that
 // nothing of the object calls back again. Null does nothing.
 void closePulseStream(pa_stream *stream);
-// Closing a context also cancels the queries still on their way.
+// Closing a context also cancels the queries still on their way, and ends
+// its streams on the server, those it is still making among them.
 void closePulseContext(pa_context *context);

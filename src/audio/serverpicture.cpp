@@ -32,11 +32,11 @@ const ServerPicture::Source *ServerPicture::sourceNamed(const QString &name) con
 
 const ServerPicture::Playback *ServerPicture::playbackOf(const QString &app) const
 {
-    const Playback *first = nullptr;
+    const Playback *newest = nullptr;
     for (const Playback &playback : playbacks)
-        if (playback.app == app && (!first || playback.index < first->index))
-            first = &playback;
-    return first;
+        if (playback.app == app && (!newest || playback.index > newest->index))
+            newest = &playback;
+    return newest;
 }
 
 SoundDevices ServerPicture::devices() const

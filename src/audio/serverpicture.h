@@ -19,6 +19,7 @@ struct ServerPicture {
         QString name;
         QString description;
         QString monitor; // the name of the source that records it
+        bool playing;    // something plays into it (it is neither idle nor suspended)
     };
     struct Source {
         std::uint32_t index;
@@ -43,7 +44,8 @@ struct ServerPicture {
     const Sink *sinkNamed(const QString &name) const;
     const Sink *sinkAt(std::uint32_t index) const;
     const Source *sourceNamed(const QString &name) const;
-    // The first stream of the application, or null when it plays nothing.
+    // The newest stream of the application (a player's next track, which
+    // may open before the last one closes), or null when it plays nothing.
     const Playback *playbackOf(const QString &app) const;
 
     // Replaces the entry with the same index, or adds it.

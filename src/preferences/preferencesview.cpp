@@ -137,11 +137,6 @@ void PreferencesView::observe()
     m_subscriptions.push_back(m_colorManager.objectWillChange.subscribe([this] { scheduleRefresh(); }));
     m_subscriptions.push_back(m_analyzer.isRunning.subscribe([this](bool) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_analyzer.captureStatus.subscribe([this](CaptureStatus) { scheduleRefresh(); }));
-    // Delivered before the store takes the value: get() still holds the old source.
-    m_subscriptions.push_back(m_colorManager.audioSource.subscribe([this](AudioSource source) {
-        if (source != m_colorManager.audioSource.get())
-            switchSource(source);
-    }));
 }
 
 void PreferencesView::scheduleRefresh()
@@ -172,22 +167,4 @@ void PreferencesView::refresh()
     const QString saveProblem = m_colorManager.saveProblem();
     m_saveNote->setToolTip(saveProblem);
     m_saveNote->setVisible(!saveProblem.isEmpty());
-}
-
-void PreferencesView::switchSource(AudioSource source)
-{
-    // A switch made while an earlier one still waits for its start belongs
-    // to the same restart: capture comes back once, on the newest choice.
-    if (!m_analyzer.isRunning && !m_pendingStart->waiting)
-        return;
-    m_analyzer.stop();
-    const std::uint64_t generation = ++m_pendingStart->generation;
-    m_pendingStart->waiting = true;
-    QTimer::singleShot(sourceSwitchDelay, &m_analyzer,
-                       [analyzer = &m_analyzer, pending = m_pendingStart, generation, source] {
-                           if (pending->generation != generation)
-                               return;
-                           pending->waiting = false;
-                           analyzer->start(source);
-                       });
 }

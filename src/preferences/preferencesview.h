@@ -1,13 +1,10 @@
 #pragma once
 
 #include "preferences/launchatlogin.h"
-#include "audio/audiosource.h"
 #include "common/observable.h"
 
 #include <QWidget>
 
-#include <chrono>
-#include <memory>
 #include <vector>
 
 class AudioSourceCard;
@@ -34,9 +31,6 @@ class PreferencesView : public QWidget {
 
 public:
     static constexpr int viewWidth = 380;
-    // How long capture rests between the stop on the old source and the
-    // start on the new one.
-    static constexpr std::chrono::milliseconds sourceSwitchDelay{300};
 
     PreferencesView(RealtimeAnalyzer &analyzer, ColorManager &colorManager,
                     LaunchAtLogin launchAtLogin = LaunchAtLogin(), QWidget *parent = nullptr);
@@ -54,19 +48,12 @@ public:
     PlacementCard *placementCard() const { return m_placement; }
 
 private:
-    // What a delayed start needs; shared with it so that it outlives the view.
-    struct PendingStart {
-        std::uint64_t generation = 0;
-        bool waiting = false;
-    };
-
     QWidget *header();
     QWidget *cardColumn(LaunchAtLogin launchAtLogin);
     void makeTuningCards();
     void observe();
     void scheduleRefresh();
     void refresh();
-    void switchSource(AudioSource source);
 
     RealtimeAnalyzer &m_analyzer;
     ColorManager &m_colorManager;
@@ -81,6 +68,5 @@ private:
     SystemCard *m_system = nullptr;
     PlacementCard *m_placement = nullptr;
     bool m_refreshPending = false;
-    std::shared_ptr<PendingStart> m_pendingStart = std::make_shared<PendingStart>();
     std::vector<Subscription> m_subscriptions;
 };

@@ -194,19 +194,40 @@ TEST_F(LiveAppTest, QuitEndsTheEventLoopAndTerminationWithdrawsTheStrip)
     delegate.reset();
 }
 
-// The stored source decides which stream launch opens.
-TEST_F(LiveAppTest, LaunchCapturesFromTheStoredSource)
+// The stored source decides which stream launch opens, and a hand edit of
+// it in the settings file moves capture, with the preferences window never
+// opened: to the microphone and back to system audio.
+TEST_F(LiveAppTest, CaptureFollowsTheStoredSourceFromLaunchAndThroughHandEdits)
 {
     if (!sharedServerConfigured())
         GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private PulseAudio server";
-    for (const auto &[stored, streamName] : {std::pair{"systemAudio", "System audio"}, std::pair{"microphone", "Microphone"}}) {
+    const int output = sourceIndex(pactl({QStringLiteral("get-default-sink")}).trimmed() + QStringLiteral(".monitor"));
+    const int input = sourceIndex(pactl({QStringLiteral("get-default-source")}).trimmed());
+    // The private server's default input is its output's monitor: the
+    // stream's own properties tell a reading of the output from a recording.
+    const auto oneStreamOn = [](int source, bool readsOutput) {
+        return waitUntil(
+            [&] {
+                const std::vector<RecordStream> streams = recordStreams();
+                return streams.size() == 1 && streams.front().source == source &&
+                       (streams.front().property("node.virtual") == QStringLiteral("true")) == readsOutput;
+            },
+            2000);
+    };
+    for (const char *stored : {"systemAudio", "microphone"}) {
         SCOPED_TRACE(stored);
+        const bool system = QLatin1String(stored) == QLatin1String("systemAudio");
         TempSettings fresh;
         fresh.write("sl_audioSource", stored);
         AppDelegate app(fresh.path());
         app.applicationDidFinishLaunching();
-        ASSERT_TRUE(waitUntil([&] { return app.analyzer()->isRunning.get(); }));
-        EXPECT_EQ(recordStreamNames(), QStringList{QLatin1String(streamName)});
+        EXPECT_TRUE(oneStreamOn(system ? output : input, system)) << "at launch";
+
+        fresh.write("sl_audioSource", system ? "microphone" : "systemAudio");
+        EXPECT_TRUE(oneStreamOn(system ? input : output, !system)) << "after the hand edit";
+        fresh.write("sl_audioSource", stored);
+        EXPECT_TRUE(oneStreamOn(system ? output : input, system)) << "after the hand edit back";
+
         app.applicationWillTerminate();
         EXPECT_TRUE(waitUntil([&] { return recordStreamNames().isEmpty(); }));
     }

@@ -39,9 +39,10 @@ protected:
     }
 };
 
+// The tone plays on the right channel alone: the live analysis hears every channel.
 TEST_F(LiveAnalyzeTool, PrintsJsonLinesForTheGivenSecondsThenExitsZero)
 {
-    TonePlayer tone(1000.0, 3000.0);
+    TonePlayer tone(0.0, 1000.0);
     ASSERT_TRUE(tone.waitUntilPlaying());
     QProcess analyze;
     analyze.start(tool, {QStringLiteral("--live"), QStringLiteral("system"), QStringLiteral("--seconds"),
@@ -128,7 +129,7 @@ TEST(LiveAnalyzeToolServerGone, EndsWithStatusOneWhenTheServerDies)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PULSE_SERVER"), server.address());
     analyze.setProcessEnvironment(environment);
-    TonePlayer tone(1000.0, 3000.0, {}, {}, server.address());
+    TonePlayer tone(1000.0, 1000.0, {}, {}, server.address());
     ASSERT_TRUE(tone.waitUntilPlaying());
     analyze.start(tool, {QStringLiteral("--live"), QStringLiteral("system")});
     ASSERT_TRUE(analyze.waitForReadyRead(runMs)) << "no line from live capture";

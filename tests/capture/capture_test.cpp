@@ -18,7 +18,6 @@
 namespace {
 
 constexpr double toneHz = 1000.0;
-constexpr double otherChannelHz = 3000.0;
 constexpr int manyBands = 200; // narrow bands, so that a wrong sample rate shows as a wrong band
 constexpr int startMs = 3000;  // generous: a start is one round trip to a local server
 
@@ -45,29 +44,48 @@ protected:
     RealtimeAnalyzer analyzer;
 };
 
-TEST_F(LiveCapture, SystemAudioShowsAToneWithinHalfASecondFromTheFirstChannelOnly)
+// A sound on any channel shows, within half a second of the start: a tone
+// on the right channel alone (an instrument panned hard right) lights its
+// band as brightly as on both, and a wrong rate would have moved the band.
+TEST_F(LiveCapture, SystemAudioShowsAToneOnAnyChannelWithinHalfASecond)
 {
-    TonePlayer tone(toneHz, otherChannelHz);
-    ASSERT_TRUE(tone.waitUntilPlaying());
-    SpectrumWatch watch(analyzer, toneHz);
-    CerrCapture output;
+    const struct {
+        const char *what;
+        double leftHz, rightHz;
+    } cases[] = {
+        {"both channels", toneHz, toneHz},
+        {"the right channel alone", 0.0, toneHz},
+        {"the left channel alone", toneHz, 0.0},
+    };
+    float onBoth = 0.0f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RealtimeAnalyzer capture;
+        capture._bandCount = manyBands;
+        TonePlayer tone(c.leftHz, c.rightHz);
+        ASSERT_TRUE(tone.waitUntilPlaying());
+        SpectrumWatch watch(capture, toneHz);
+        CerrCapture output;
 
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    analyzer.start(AudioSource::systemAudio);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, 500))
-        << "no 1 kHz tone within half a second of the start";
-    EXPECT_LE(sinceStart.elapsed(), 500);
-    EXPECT_TRUE(analyzer.isRunning.get());
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        capture.start(AudioSource::systemAudio);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.toneSeen(); }, 500))
+            << "no 1 kHz tone within half a second of the start";
+        EXPECT_LE(sinceStart.elapsed(), 500);
+        EXPECT_TRUE(capture.isRunning.get());
 
-    // Once the window holds nothing but the tone: the right channel's 3 kHz
-    // must not show, nor may a wrong rate have moved the 1 kHz band.
-    settle(100);
-    watch.reset();
-    settle();
-    EXPECT_GT(watch.toneShare(), 0.8);
-    EXPECT_LT(watch.medianOfBand(bandOf(otherChannelHz, manyBands)), 0.1f);
-    EXPECT_EQ(output.text(), "");
+        // Once the window holds nothing but the tone.
+        settle(100);
+        watch.reset();
+        settle();
+        EXPECT_GT(watch.toneShare(), 0.8);
+        const float brightness = watch.medianOfBand(bandOf(toneHz, manyBands));
+        if (c.leftHz == c.rightHz)
+            onBoth = brightness;
+        EXPECT_GE(brightness, onBoth - 0.02f) << "dimmer than on both channels";
+        EXPECT_EQ(output.text(), "");
+    }
 }
 
 // Every hop of what plays is analysed, whether frames drawn at 60 Hz take
@@ -124,7 +142,7 @@ TEST_F(LiveCapture, MicrophoneRecordsTheDefaultSourceAtItsOwnRate)
     pactl({QStringLiteral("set-default-source"), QStringLiteral("sonolume_mic.monitor")});
 
     constexpr double micToneHz = 4000.0;
-    TonePlayer tone(micToneHz, otherChannelHz, QStringLiteral("sonolume_mic"));
+    TonePlayer tone(micToneHz, micToneHz, QStringLiteral("sonolume_mic"));
     ASSERT_TRUE(tone.waitUntilPlaying());
     SpectrumWatch watch(analyzer, micToneHz);
 
@@ -135,7 +153,9 @@ TEST_F(LiveCapture, MicrophoneRecordsTheDefaultSourceAtItsOwnRate)
     watch.reset();
     settle();
     EXPECT_GT(watch.toneShare(), 0.8);
-    EXPECT_EQ(recordStreamNames(), QStringList{QStringLiteral("Microphone")});
+    const std::vector<RecordStream> streams = recordStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams.front().source, sourceIndex(QStringLiteral("sonolume_mic.monitor")));
 }
 
 TEST_F(LiveCapture, StartWhileRunningDoesNothingEvenForTheOtherSource)
@@ -147,12 +167,15 @@ TEST_F(LiveCapture, StartWhileRunningDoesNothingEvenForTheOtherSource)
     analyzer.start(AudioSource::systemAudio);
     settle();
     EXPECT_TRUE(analyzer.isRunning.get());
-    EXPECT_EQ(recordStreamNames(), QStringList{QStringLiteral("System audio")});
+    const std::vector<RecordStream> streams = recordStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams.front().source, sourceIndex(pactl({QStringLiteral("get-default-sink")}).trimmed() + ".monitor"))
+        << "the first start's source, system audio";
 }
 
 TEST_F(LiveCapture, StopRestsTheSpectrumKeepsTheWaveformAndCaptureStartsAgain)
 {
-    TonePlayer tone(toneHz, otherChannelHz);
+    TonePlayer tone(toneHz, toneHz);
     ASSERT_TRUE(tone.waitUntilPlaying());
     SpectrumWatch watch(analyzer, toneHz);
     analyzer.start(AudioSource::systemAudio);
@@ -195,7 +218,7 @@ TEST_F(LiveCapture, StopEndsAStartStillUnderWay)
 
 TEST_F(LiveCapture, DestroyingTheAnalyzerEndsCaptureSafely)
 {
-    TonePlayer tone(toneHz, otherChannelHz);
+    TonePlayer tone(toneHz, toneHz);
     ASSERT_TRUE(tone.waitUntilPlaying());
 
     auto starting = std::make_unique<RealtimeAnalyzer>();
@@ -216,7 +239,7 @@ TEST_F(LiveCapture, DestroyingTheAnalyzerEndsCaptureSafely)
 // for, with values in 0...1, and the analysis settles on the last word.
 TEST_F(LiveCapture, BandCountAndSensitivityMayChangeWhileCaptureFeeds)
 {
-    TonePlayer tone(toneHz, otherChannelHz);
+    TonePlayer tone(toneHz, toneHz);
     ASSERT_TRUE(tone.waitUntilPlaying());
     const std::vector<int> counts{1, 8, 80, 2048, 0, 37, manyBands};
     std::vector<std::vector<float>> spectra;

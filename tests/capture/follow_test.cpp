@@ -5,6 +5,7 @@
 #include "audio/realtimeanalyzer.h"
 #include "pulsetestkit.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,22 +36,12 @@ protected:
     {
         if (!sharedServerConfigured())
             GTEST_SKIP() << "needs PULSE_SERVER: scripts/test starts a private sound server";
-        m_defaultSink = pactl({QStringLiteral("get-default-sink")}).trimmed();
-        m_defaultSource = pactl({QStringLiteral("get-default-source")}).trimmed();
+        defaults = std::make_unique<DefaultsKept>();
         analyzer._bandCount = bandCount;
-    }
-    void TearDown() override
-    {
-        if (!m_defaultSink.isEmpty())
-            pactl({QStringLiteral("set-default-sink"), m_defaultSink});
-        if (!m_defaultSource.isEmpty())
-            pactl({QStringLiteral("set-default-source"), m_defaultSource});
     }
 
     RealtimeAnalyzer analyzer;
-
-private:
-    QString m_defaultSink, m_defaultSource;
+    std::unique_ptr<DefaultsKept> defaults;
 };
 
 // A chosen output that is missing gives way to the default, and is heard
@@ -119,6 +110,47 @@ TEST_F(LiveFollow, AnApplicationIsHeardWhereverAndWheneverItPlays)
     EXPECT_TRUE(watch.waitForTone(promptMs)) << "not followed to fb";
     EXPECT_TRUE(hearsAlone(watch, high, low));
     EXPECT_EQ(errors.text(), "");
+}
+
+// A player that opens a new stream for each track: the next track shows as
+// soon as it plays, whether its stream opens after the last one closed or
+// before (a gapless player). When it plays is what a capture of the whole
+// output sees, in the same process, beside the capture of the application.
+TEST_F(LiveFollow, AnApplicationsNextTrackShowsAsSoonAsItPlays)
+{
+    for (const bool beforeTheLastCloses : {false, true}) {
+        SCOPED_TRACE(beforeTheLastCloses ? "opened before the last one closes" : "opened after the last one closed");
+        RealtimeAnalyzer wholeOutput, app;
+        wholeOutput._bandCount = app._bandCount = bandCount;
+        app.select({{}, QStringLiteral("trackapp"), {}});
+        auto track = std::make_unique<TonePlayer>(low, low, QString(), QStringLiteral("trackapp"));
+        ASSERT_TRUE(track->waitUntilPlaying());
+        SpectrumWatch firstTrack(app, low);
+        wholeOutput.start(AudioSource::systemAudio);
+        app.start(AudioSource::systemAudio);
+        ASSERT_TRUE(firstTrack.waitForTone(promptMs));
+        QTest::qWait(300); // the window holds none of the first track's onset, which lights every band
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 playing = -1, shown = -1;
+        const auto seen = [&clock](qint64 &at) {
+            return [&clock, &at](const std::vector<float> &bands) {
+                if (at < 0 && holdsTone(bands, high))
+                    at = clock.elapsed();
+            };
+        };
+        const Subscription onOutput = wholeOutput.spectrumData.subscribe(seen(playing));
+        const Subscription onApp = app.spectrumData.subscribe(seen(shown));
+        if (!beforeTheLastCloses)
+            track.reset();
+        const TonePlayer next(high, high, QString(), QStringLiteral("trackapp"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playing >= 0 && shown >= 0; }, promptMs))
+            << "played at " << playing << " ms, shown at " << shown << " ms";
+        // A few round trips to the server (tens of milliseconds on an idle
+        // machine), with room for a loaded one: far from a pause between tracks.
+        EXPECT_LT(shown - playing, 500) << "the next track showed " << shown - playing << " ms after it played";
+    }
 }
 
 TEST_F(LiveFollow, TheMicrophoneFollowsTheDefaultInput)

@@ -26,7 +26,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QWheelEvent>
@@ -35,8 +34,6 @@
 #include <QTest>
 
 #include <functional>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -70,12 +67,6 @@ protected:
     static void click(QWidget *widget, QPoint at = {})
     {
         QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    }
-
-    void pickSource(AudioSource source)
-    {
-        SegmentedPicker *picker = view->audioSourceCard()->picker();
-        click(picker, picker->segmentRect(source == AudioSource::microphone ? 1 : 0).center());
     }
 
     std::vector<int> selectedChips() const
@@ -529,6 +520,7 @@ TEST_F(PreferencesViewTest, ArrowKeysPickTheAudioSource)
     picker->setFocus(Qt::TabFocusReason);
     QTest::keyClick(picker, Qt::Key_Right);
     EXPECT_EQ(store.audioSource.get(), AudioSource::microphone);
+    EXPECT_EQ(settings.read(QStringLiteral("sl_audioSource")).toString(), QStringLiteral("microphone"));
     QTest::keyClick(picker, Qt::Key_Right);
     EXPECT_EQ(store.audioSource.get(), AudioSource::microphone) << "the last segment holds";
     QTest::keyClick(picker, Qt::Key_Left);
@@ -546,90 +538,6 @@ TEST_F(PreferencesViewTest, TheDeveloperRowLinksOnlyToAGuideThatExists)
     DeveloperRow row(guide);
     ASSERT_NE(row.guideLink(), nullptr);
     EXPECT_EQ(row.guideLink()->toolTip(), guide);
-}
-
-// Capture starts go to a sound server that does not exist, and do not keep
-// trying, so every start fails at once and says so with the source's own
-// error line: that line tells which source was started, and when.
-class SourceSwitchTest : public PreferencesViewTest {
-protected:
-    QByteArray savedServer = qgetenv("PULSE_SERVER");
-    bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
-    std::ostringstream output;
-    std::streambuf *savedOutput = nullptr;
-    QElapsedTimer clock;
-    std::vector<qint64> startFailures;
-
-    void SetUp() override
-    {
-        qputenv("PULSE_SERVER", "unix:/nonexistent/sonolume-test/native");
-        savedOutput = std::cerr.rdbuf(output.rdbuf());
-        analyzer.keepTrying = false;
-        QObject::connect(&analyzer, &RealtimeAnalyzer::startFailed, [this] { startFailures.push_back(clock.elapsed()); });
-        clock.start();
-    }
-    void TearDown() override
-    {
-        std::cerr.rdbuf(savedOutput);
-        if (hadServer)
-            qputenv("PULSE_SERVER", savedServer);
-        else
-            qunsetenv("PULSE_SERVER");
-    }
-    bool stopped() const { return !analyzer.isRunning.get(); }
-};
-
-constexpr char systemAudioError[] = "[Sonolume] System audio capture error: ";
-constexpr char microphoneError[] = "[Sonolume] Microphone capture error: ";
-
-TEST_F(SourceSwitchTest, WhileRunningStopsThenStartsTheNewSourceAfterTheDelay)
-{
-    analyzer.isRunning = true;
-    clock.restart();
-    pickSource(AudioSource::microphone);
-    EXPECT_EQ(store.audioSource.get(), AudioSource::microphone);
-    EXPECT_EQ(settings.read(QStringLiteral("sl_audioSource")).toString(), QStringLiteral("microphone"));
-
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !startFailures.empty(); }, 5000));
-    EXPECT_GE(startFailures.front(), PreferencesView::sourceSwitchDelay.count());
-    EXPECT_NE(output.str().find(microphoneError), std::string::npos) << output.str();
-    QTest::qWait(400);
-    EXPECT_EQ(startFailures.size(), 1u);
-}
-
-TEST_F(SourceSwitchTest, WhileStoppedOnlyStoresTheSource)
-{
-    pickSource(AudioSource::microphone);
-    EXPECT_EQ(store.audioSource.get(), AudioSource::microphone);
-    QTest::qWait(700);
-    EXPECT_TRUE(startFailures.empty());
-    EXPECT_TRUE(output.str().empty()) << output.str();
-    EXPECT_EQ(view->statusBadge()->text(), QStringLiteral("Off"));
-}
-
-TEST_F(SourceSwitchTest, ASecondSwitchBeforeTheRestartStartsOnlyTheNewestSource)
-{
-    for (bool afterTheStopLanded : {false, true}) {
-        SCOPED_TRACE(afterTheStopLanded ? "after the stop landed" : "before the stop landed");
-        store.audioSource = AudioSource::systemAudio;
-        settle();
-        output.str({});
-        startFailures.clear();
-
-        analyzer.isRunning = true;
-        pickSource(AudioSource::microphone);
-        if (afterTheStopLanded) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return stopped(); }, 2000));
-        }
-        pickSource(AudioSource::systemAudio);
-
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !startFailures.empty(); }, 5000));
-        QTest::qWait(500);
-        EXPECT_EQ(startFailures.size(), 1u);
-        EXPECT_NE(output.str().find(systemAudioError), std::string::npos) << output.str();
-        EXPECT_EQ(output.str().find(microphoneError), std::string::npos) << output.str();
-    }
 }
 
 } // namespace

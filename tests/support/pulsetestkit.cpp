@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QThread>
@@ -79,16 +80,59 @@ QString pactl(const QStringList &arguments)
     return ok ? output : QString();
 }
 
+QJsonArray pactlList(const QStringList &arguments)
+{
+    QJsonParseError error{};
+    const QJsonDocument list =
+        QJsonDocument::fromJson(pactl(QStringList{QStringLiteral("-f"), QStringLiteral("json")} + arguments).toUtf8(), &error);
+    EXPECT_TRUE(list.isArray()) << "pactl " << arguments.join(' ').toStdString() << ": " << error.errorString().toStdString();
+    return list.array();
+}
+
+std::vector<RecordStream> recordStreams()
+{
+    std::vector<RecordStream> streams;
+    for (const QJsonValue &entry : pactlList({QStringLiteral("list"), QStringLiteral("source-outputs")})) {
+        const QJsonObject stream = entry.toObject();
+        streams.push_back({stream.value(QStringLiteral("index")).toInt(-1), stream.value(QStringLiteral("source")).toInt(-1),
+                           stream.value(QStringLiteral("properties")).toObject()});
+    }
+    return streams;
+}
+
 QStringList recordStreamNames()
 {
     QStringList names;
-    const QStringList lines = pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}).split('\n');
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("media.name = ")))
-            names << trimmed.section('"', 1, 1);
-    }
+    for (const RecordStream &stream : recordStreams())
+        names << stream.property("media.name");
     return names;
+}
+
+namespace {
+
+QJsonObject entryNamed(const char *kind, const QString &name)
+{
+    for (const QJsonValue &entry : pactlList({QStringLiteral("list"), QStringLiteral("short"), QLatin1String(kind)}))
+        if (entry.toObject().value(QStringLiteral("name")).toString() == name)
+            return entry.toObject();
+    return {};
+}
+
+} // namespace
+
+int sourceIndex(const QString &name)
+{
+    return entryNamed("sources", name).value(QStringLiteral("index")).toInt(-1);
+}
+
+QString sinkState(const QString &name)
+{
+    return entryNamed("sinks", name).value(QStringLiteral("state")).toString();
+}
+
+bool onPipeWire()
+{
+    return qgetenv("SONOLUME_TEST_SOUND_SERVER") == "pipewire";
 }
 
 int bandOf(double hz, int bandCount, double sampleRate)
@@ -206,6 +250,20 @@ bool TonePlayer::waitUntilPlaying()
     return flowing;
 }
 
+DefaultsKept::DefaultsKept()
+    : m_sink(pactl({QStringLiteral("get-default-sink")}).trimmed())
+    , m_source(pactl({QStringLiteral("get-default-source")}).trimmed())
+{
+}
+
+DefaultsKept::~DefaultsKept()
+{
+    if (!m_sink.isEmpty())
+        pactl({QStringLiteral("set-default-sink"), m_sink});
+    if (!m_source.isEmpty())
+        pactl({QStringLiteral("set-default-source"), m_source});
+}
+
 NullSink::NullSink(const QString &name)
     : m_module(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                       QStringLiteral("sink_name=") + name})
@@ -234,8 +292,7 @@ PrivateSoundServer::~PrivateSoundServer()
 
 QString PrivateSoundServer::address() const
 {
-    const bool pipewire = qgetenv("SONOLUME_TEST_SOUND_SERVER") == "pipewire";
-    return QStringLiteral("unix:") + m_dir + (pipewire ? QStringLiteral("/pulse/native") : QStringLiteral("/native"));
+    return QStringLiteral("unix:") + m_dir + (onPipeWire() ? QStringLiteral("/pulse/native") : QStringLiteral("/native"));
 }
 
 bool PrivateSoundServer::start()

@@ -2,6 +2,8 @@
 
 #include "common/observable.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,27 @@ bool sharedServerConfigured();
 // output; a failure fails the current test and returns an empty string.
 QString pactl(const QStringList &arguments);
 
+// Runs pactl with JSON output (pactl -f json ARGUMENTS) and returns the list
+// it prints; a failure fails the current test and returns an empty list.
+QJsonArray pactlList(const QStringList &arguments);
+
+// A record stream as the server lists it.
+struct RecordStream {
+    int index = -1;
+    int source = -1; // the index of the source it reads
+    QJsonObject properties;
+
+    QString property(const char *key) const { return properties.value(QLatin1String(key)).toString(); }
+};
+std::vector<RecordStream> recordStreams();
 // The media.name of every record stream the server has.
 QStringList recordStreamNames();
+// The index of the source, or the state of the sink (RUNNING, IDLE,
+// SUSPENDED), with that name; -1 or empty when there is none.
+int sourceIndex(const QString &name);
+QString sinkState(const QString &name);
+// Whether the tests run against PipeWire (SONOLUME_TEST_SOUND_SERVER).
+bool onPipeWire();
 
 // The band that contains the frequency, for the analyzer's log-spaced bands
 // from 40 Hz to 16 kHz, or to the Nyquist frequency where that is lower.
@@ -86,6 +107,23 @@ private:
     QString m_monitor;
     QTemporaryDir m_dir;
     QProcess m_player;
+};
+
+// Puts the server's default output and input back, when destroyed, as they
+// were when it was made: for tests that change them.
+class DefaultsKept {
+public:
+    DefaultsKept();
+    ~DefaultsKept();
+    DefaultsKept(const DefaultsKept &) = delete;
+    DefaultsKept &operator=(const DefaultsKept &) = delete;
+
+    const QString &sink() const { return m_sink; }
+    const QString &source() const { return m_source; }
+
+private:
+    QString m_sink;
+    QString m_source;
 };
 
 // A null sink for the life of the object.

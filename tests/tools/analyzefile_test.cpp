@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -211,6 +213,40 @@ TEST_F(AnalyzeFile, EveryAnalysisHasItsLineAndItsTimeThroughSilence)
         EXPECT_LT(firstSound, c.soundFrom + 2 * hop);
         EXPECT_LE(lastSound, c.soundUntil);
         EXPECT_GT(lastSound, c.soundUntil - 2 * hop);
+    }
+}
+
+// A file's channels are mixed: a tone on any one of them shows, in its own
+// band, the same from whichever channel; a mono file, and a stereo one whose
+// channels agree, give the very same analyses, to the last digit.
+TEST_F(AnalyzeFile, AFilesChannelsAreMixed)
+{
+    const QStringList waveform{QStringLiteral("--waveform")};
+    const auto analyse = [&](const QString &name, const std::vector<bool> &toneOn) {
+        files.writeTone(name, 1.0, SF_FORMAT_WAV, 44100, {}, toneOn);
+        const ToolProcess::Run run = files.run(tool, waveform + QStringList{name});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.errorLines.join(u'\n'));
+        return run.out;
+    };
+    const QByteArray mono = analyse(QStringLiteral("mono.wav"), {true});
+    EXPECT_EQ(analyse(QStringLiteral("both.wav"), {true, true}), mono);
+
+    const QByteArray right = analyse(QStringLiteral("right.wav"), {false, true});
+    EXPECT_EQ(analyse(QStringLiteral("left.wav"), {true, false}), right);
+    const QByteArray last = analyse(QStringLiteral("last.wav"), {false, false, false, false, false, true});
+    for (const QByteArray &output : {right, last}) {
+        const QList<QByteArray> lines = output.split('\n');
+        ASSERT_GT(lines.size(), 20);
+        // Once the window is full of the tone: its band, or a neighbour, leads and is lit.
+        const QJsonArray bands = QJsonDocument::fromJson(lines[10]).object().value(QStringLiteral("bands")).toArray();
+        ASSERT_EQ(bands.size(), 80);
+        qsizetype loudest = 0;
+        for (qsizetype band = 1; band < bands.size(); ++band)
+            if (bands[band].toDouble() > bands[loudest].toDouble())
+                loudest = band;
+        const int toneBand = int(80 * std::log(440.0 / 40.0) / std::log(16000.0 / 40.0));
+        EXPECT_LE(std::abs(int(loudest) - toneBand), 1);
+        EXPECT_GT(bands[loudest].toDouble(), 0.5);
     }
 }
 

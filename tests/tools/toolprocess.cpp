@@ -53,34 +53,40 @@ ToolProcess::Run ToolProcess::run(const QString &tool, const QStringList &argume
 
 namespace {
 
-// Mono samples as the given libsndfile format: 16-bit PCM unless the format
-// names its own encoding (SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_FLOAT).
-void writeFile(const QString &path, const std::vector<float> &samples, int format, int sampleRate)
+// Interleaved samples, channels to a frame, as the given libsndfile format:
+// 16-bit PCM unless the format names its own encoding (SF_FORMAT_OGG |
+// SF_FORMAT_VORBIS, SF_FORMAT_FLOAT).
+void writeFile(const QString &path, const std::vector<float> &samples, int channels, int format, int sampleRate)
 {
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = (format & SF_FORMAT_SUBMASK) != 0 ? format : format | SF_FORMAT_PCM_16;
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_write_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size() / std::size_t(channels)));
     sf_close(file);
 }
 
 } // namespace
 
-void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate, Silence silence) const
+void ToolProcess::writeTone(const QString &name, double seconds, int format, int sampleRate, Silence silence,
+                            const std::vector<bool> &toneOn) const
 {
     const auto frames = [sampleRate](double s) { return std::size_t(s * sampleRate); };
-    std::vector<float> samples(frames(silence.before) + frames(seconds) + frames(silence.after), 0.0f);
+    const std::size_t channels = toneOn.size();
+    std::vector<float> samples((frames(silence.before) + frames(seconds) + frames(silence.after)) * channels, 0.0f);
     for (std::size_t k = 0; k < frames(seconds); ++k)
-        samples[frames(silence.before) + k] = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
-    writeFile(path(name), samples, format, sampleRate);
+        for (std::size_t channel = 0; channel < channels; ++channel)
+            if (toneOn[channel])
+                samples[(frames(silence.before) + k) * channels + channel] =
+                    float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(k) / sampleRate));
+    writeFile(path(name), samples, int(channels), format, sampleRate);
 }
 
 void ToolProcess::writeSamples(const QString &name, const std::vector<float> &samples, int sampleRate) const
 {
-    writeFile(path(name), samples, SF_FORMAT_WAV | SF_FORMAT_FLOAT, sampleRate);
+    writeFile(path(name), samples, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, sampleRate);
 }
 
 void ToolProcess::cut(const QString &name, qint64 bytes) const

@@ -38,8 +38,10 @@ public:
 
     // A 440 Hz tone, seconds long, at the given rate, in the given libsndfile
     // format: 16-bit PCM (SF_FORMAT_WAV, SF_FORMAT_FLAC, ...), unless it
-    // names its own encoding (SF_FORMAT_OGG | SF_FORMAT_VORBIS).
-    void writeTone(const QString &name, double seconds, int format, int sampleRate = 44100, Silence silence = {}) const;
+    // names its own encoding (SF_FORMAT_OGG | SF_FORMAT_VORBIS); one channel
+    // per entry of toneOn, the tone where it is true, silence where false.
+    void writeTone(const QString &name, double seconds, int format, int sampleRate = 44100, Silence silence = {},
+                   const std::vector<bool> &toneOn = {true}) const;
     // Mono float samples as a WAV file.
     void writeSamples(const QString &name, const std::vector<float> &samples, int sampleRate = 48000) const;
     // Zeroes bytes from a fraction of the way into a file, as a bad sector or

@@ -185,7 +185,7 @@ int analyzeFile(const Options &options)
         options.waveform, false);
 
     while (!printer.failed()) {
-        const std::vector<float> &block = reader.readFirstChannel(feedBlockFrames);
+        const std::vector<float> &block = reader.readMix(feedBlockFrames);
         if (block.empty())
             break;
         analyzer.feedRingBuffer(block.data(), int(block.size()), float(reader.sampleRate()));

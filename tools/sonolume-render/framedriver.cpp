@@ -18,7 +18,7 @@ bool FrameDriver::advance()
     // some frames none, and they still run.
     const auto due = qint64(std::llround(double(m_frame + 1) * m_reader.sampleRate() / m_framesPerSecond));
     if (due > m_samplesFed) {
-        const std::vector<float> &block = m_reader.readFirstChannel(int(due - m_samplesFed));
+        const std::vector<float> &block = m_reader.readMix(int(due - m_samplesFed));
         if (block.empty())
             return false;
         m_samplesFed += qint64(block.size());

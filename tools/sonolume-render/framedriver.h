@@ -18,7 +18,7 @@ public:
     FrameDriver(AudioFileReader &reader, RealtimeAnalyzer &analyzer, const std::vector<Scene *> &scenes,
                 int framesPerSecond = defaultFramesPerSecond);
 
-    // Feeds the next frame's time of the first channel and runs the frame;
+    // Feeds the next frame's time of the file's mix and runs the frame;
     // false (and nothing run) once the file has no more samples, or the
     // reader failed at damaged data.
     bool advance();
