@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One analysis step of the realtime analyzer: window, FFT, powers, decibels,
 // bands and the waveform copy, with the hand-over to the main thread. Two
 // signals: two tones, where most bands are silent, and noise at -34 dBFS,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of system-audio capture: from the moment a 1 kHz tone starts playing
 // into the default sink to the first analysis, delivered on the main thread,
 // whose loudest band is the tone's. Needs a PulseAudio server whose default

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by bench/soak and bench/program-figures: a private PulseAudio server
 # playing the demo sound in a loop, a virtual X display, a scratch HOME, and
 # readings of a process's CPU time, resident memory and wake-ups from /proc.

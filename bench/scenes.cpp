@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of each style, update and draw, at the full strip: 1085 x 30
 // points at device pixel ratio 2, that is 2170 x 60 pixels, with data that
 // changes every frame (made before the clock starts: only the style's own work

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The project's changelog (CHANGELOG.md, whose opening paragraph gives its
 # form) made into the Debian package's changelog and the release notes of
 # the AppStream metadata, so that a release is written down once.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the menu entry for the program installed at PROGRAM, from TEMPLATE
 # into OUTPUT, with the icon APP_ID. Run with cmake -P, or included by the
 # install step, which knows the prefix only then.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing Sonolume as a desktop application: the menu entry, the icon, the
 # AppStream metadata and the manual pages beside the program and its tools,
 # and a Debian package of it all (cpack -G DEB in a Release build directory).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyzer fed whatever a capture back-end might hand it: any float bit
 // pattern as a sample (NaN, infinities, denormals, huge values), any sample
 // rate (0, negative, tiny, huge, not a number), any band count and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset list reader on arbitrary bytes. Whatever it accepts must survive
 // being written and read again unchanged: the store saves exactly what it
 // loaded, so a list that drifts on the way would change the user's presets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store reading a settings file that anyone may have edited, or
 // that a crash may have cut short. Whatever the file holds, every setting must
 // come out usable, and what the store writes back must read as the same

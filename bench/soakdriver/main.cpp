@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume-soak: the sonolume program, started exactly as a user starts it,
 // that also walks its own settings through every mode, the full bar, a range
 // of bar counts and every preset (and auto hue) on a timer, assigning each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume: the visualizer strip with its tray menu.
 
 #include "app/application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "preferences/tuningcard.h"
 
 TuningCard::TuningCard(const QString &icon, const QString &title, SliderRange range, int valueTextWidth,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The hottest pixel loops of the renderer are built twice, for plain x86-64

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store and the analyzer agree on the sensitivity: the store's setting
 // and Auto reach the analyzer, and under Auto the value in use comes back to
 // the store, so that the next start begins where the last one ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands to the running copy: two real processes, the copy and the
 // command, meeting over the copy's socket as they do on a user's desktop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sonolume program as a user starts it: a separate process.
 
 #include "privateruntime.h"

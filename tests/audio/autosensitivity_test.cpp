@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto: the analyzer moves its sensitivity so that the loudest bands of the
 // last few seconds just reach the top, whatever the volume.
 

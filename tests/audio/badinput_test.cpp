@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio no microphone should send, at the rates real devices use, with the
 // fewest and the most bands: every published value stays within 0...1, and
 // each signal shows what it is.

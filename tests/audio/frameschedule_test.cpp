@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the capture thread wakes for audio that is ready: just before the
 // frame that will take its analysis while frames come steadily or once they
 // have stopped, at once otherwise.

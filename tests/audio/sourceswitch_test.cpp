@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture follows the stored source from wherever it changes: the
 // preferences window or a command assigning the store, or a hand edit of the
 // settings file. Capture goes to a sound server that does not exist and

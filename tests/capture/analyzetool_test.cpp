@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume-analyze --live: the same JSON lines as for a file, from capture.
 
 #include "pulsetestkit.h"

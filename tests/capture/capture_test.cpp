@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture against a real sound server: the private one of the test command
 // (PULSE_SERVER), or one the test starts and kills itself.
 

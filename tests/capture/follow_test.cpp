@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture that follows the server and the user's choice: a chosen device as
 // it goes and comes back, one application's playback as it stops, plays
 // again and moves, the default input, and the server itself as it restarts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture as the sound server and the desktop around it see it: the stream
 // says who records what and shows as a recording only for the microphone,
 // lets an idle output sleep and shows its first sound, is never moved to the

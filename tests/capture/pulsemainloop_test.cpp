@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture thread's loop on its own, without a server: a hold that lets
 // packets gather never keeps it from what is due sooner, nor from ending.
 

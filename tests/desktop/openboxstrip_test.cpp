@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strip under a real X11 window manager with workspaces: openbox on the
 // virtual display that the test command starts, with two desktops.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures put on an X window through shared memory, on the virtual display
 // that the test command starts, read back from the server pixel for pixel.
 

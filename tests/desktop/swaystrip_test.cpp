@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strip on a real Wayland compositor with the layer shell: the headless
 // sway that the test command starts, looked at through grim's screenshots
 // and sway's own account of its windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tiledwindow.h"
 
 #include "xdg-shell-client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "virtualpointer.h"
 
 #include "wlr-virtual-pointer-unstable-v1-client.h"

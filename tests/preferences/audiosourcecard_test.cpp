@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Audio Source card against a real sound server: it lists what the
 // server offers, stores the choice by its stable name, and says when the
 // chosen device is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/sensitivitylink.h"
 #include "audio/realtimeanalyzer.h"
 #include "preferences/audiosourcecard.h"

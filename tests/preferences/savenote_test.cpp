@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences window's one quiet line while settings cannot be saved.
 
 #include "audio/realtimeanalyzer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar styles at any device pixel ratio, 1 above all (many Linux
 // desktops run at 1x): every gap between two bars shows wherever it falls
 // on the pixel grid, and a bar narrower than a pixel still shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blocks style: blocks and fixed gaps that exactly fill the strip, a
 // square block for a silent band, and every build starting from silence.
 

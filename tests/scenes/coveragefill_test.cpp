@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling outlines by coverage: the same picture as the painter's
 // anti-aliased fill of the same outline, edge pixels included.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dots style: dots spread from edge to edge at their band's height,
 // each in the gradient colour of its place, joined by a faint line.
 

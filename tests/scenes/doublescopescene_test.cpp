@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The double scope style: the mirrored envelope it takes from the shared
 // signal path, and its two lines' strengths on screen.
 

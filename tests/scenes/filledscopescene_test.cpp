@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filled scope style: the trace it takes from the shared signal path,
 // the fill under it, and the colours of fill and line on screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flame style: the fire's rise and lean from its fuel row, its decay in
 // silence, its band-count and colour hooks, and the picture it uploads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line wave style and the signal path it shares with the scopes:
 // widths, trigger, gain, point count, colours, the glow's blending and the
 // light of lines thinner than a pixel.

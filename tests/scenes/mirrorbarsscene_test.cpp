@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mirror bars style: bars centred on the middle line, symmetric about
 // it, the gradient from the middle out to both tips, and the spine whose
 // brightness follows the average level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mountain style: three silhouettes of the same bands, each with its
 // own smoothing, height and opacity, back to front, filled with the
 // gradient and outlined in the last colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plasma style: the four waves on the grid, the energy that brightens
 // and speeds them, and the colour table it paints through.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pulse style: the bass level from the lowest bands, pulses born on
 // bass hits no closer together in time than the minimum interval, their
 // flight, fade and glow, and the background bars.

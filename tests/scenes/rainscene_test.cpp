@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rain style: how far each drop falls a frame, where its head is
 // painted, how trails fade, and what the band-count, size and colour hooks
 // keep or reset.

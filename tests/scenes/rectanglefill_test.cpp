@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectangle fills: every pixel blended by the share of its area inside the
 // rectangle, in every blend mode, over a picture that differs from pixel
 // to pixel, whole rows, end columns and the partly covered top and bottom rows alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every style on a 1x screen beside a 2x one, at the same moment of the
 // same data: what is visible at scale 2 keeps its light at scale 1, and a
 // line thinner than a pixel is drawn a pixel wide in its full colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts every style shares: the smoothing rule, the band contract, the
 // gradient textures and the colour fall-backs.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer: orientation, z order, blend modes, textures from raw data,
 // and the coverage stroke (caps, widths, no double blending).
 

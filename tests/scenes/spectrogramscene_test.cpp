@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrogram style: which band each row shows, which table entry a
 // level picks, the scroll of one column a frame, and the picture across
 // resizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stretching a texture over part of the target: every covered pixel shows
 // the texture's own sample at its centre, blended as the node asks, and no
 // pixel outside the rectangle changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bars style: geometry, heights, the gradient along each bar, colours,
 // band-count changes and resizes, checked on offscreen renders.
 

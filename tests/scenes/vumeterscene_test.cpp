@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The VU meter style: one level meter from the left edge over a faint
 // background, a peak marker that sinks slowly, tick marks every 5 points,
 // and a reset on every band-count assignment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every setting, one at a time, spoiled in every way a hand edit, a crash or
 // another version can spoil it, in a file whose other settings are all good
 // and none at its default: the spoiled one gets its safe value and no other

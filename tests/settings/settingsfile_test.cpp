@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as other programs and unlucky machines treat it: cut short
 // or rewritten in place while the user changes settings, edited by hand while
 // the program runs (also amid a burst of saves, or after its folder was

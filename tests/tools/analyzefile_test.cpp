@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume-analyze on files: every good analysis as a JSON line, and every
 // way a run can go wrong ends with one line saying what and a non-zero status.
 

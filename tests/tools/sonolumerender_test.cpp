@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume-render end to end: a real audio file through the real analyzer
 // and scenes into PNG files, and the one-line errors with exit status 2.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view draws its scene in place, in its own part of whatever image its
 // window is painted into: the window's backing store, or a grab of it.
 

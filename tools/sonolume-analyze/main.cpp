@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume-analyze: prints the band spectrum of an audio file, or of live
 // capture, as JSON lines, one object per analysis, for other programs to consume.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sonolume-render: plays an audio file through the analyzer and a visual
 // style, headless, and writes the frames as PNG images: one frame, every
 // frame, or a contact sheet of every style.

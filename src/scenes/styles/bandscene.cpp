@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "scenes/styles/bandscene.h"
 
 #include "scenes/styles/smoothing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "touchbar/wayland/waylandconnection.h"
 
 #include "wlr-layer-shell-unstable-v1-client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "touchbar/x11/x11strip.h"
 
 #include "touchbar/sceneview.h"
